@@ -1,0 +1,21 @@
+# dv_add_module(NAME SOURCES...): a saver module library NAME.so that builds the frame
+# in and exports exactly SAVER_PROC and MODULESOURCE_VERSION.
+set(DV_MODULE_VERSION_SCRIPT ${CMAKE_SOURCE_DIR}/cmake/module.map)
+
+function(dv_add_module name)
+  add_library(${name} SHARED ${ARGN} $<TARGET_OBJECTS:dormivue-frame>)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/frame/include
+                                             ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE dormivue-platform)
+  # Unique symbols would make dlclose a no-op, and a later load would not start afresh.
+  target_compile_options(${name} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden
+                                         -fno-gnu-unique)
+  target_link_options(${name} PRIVATE -Wl,--version-script=${DV_MODULE_VERSION_SCRIPT}
+                                      -Wl,--no-undefined)
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY ${DV_MODULE_OUTPUT_DIR}
+    LINK_DEPENDS ${DV_MODULE_VERSION_SCRIPT}
+    INSTALL_RPATH "$ORIGIN/..")
+  install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/dormivue)
+endfunction()

@@ -1,0 +1,93 @@
+// What the frame offers a module's animation, and what each module supplies to it.
+#pragma once
+
+#include <atomic>
+
+#include "dormivue/platform.h"
+#include "dormivue/saver_protocol.h"
+
+#define SETTINGS_VERSION 0x00010002u
+#define IDS_TITLE 1u
+#define IDD_CONFIGURATION 3000u
+#define IDI_MODULE 10001u
+#define IDC_ENABLED 3001u
+#define IDC_SPEED 4001u
+#define IDC_SPEED_LABEL 4002u
+
+namespace frame {
+
+// Module state: one copy per process that loads the library.
+struct ModuleState {
+  HMODULE moduleHandle = 0;
+  HAB anchorBlock = 0;
+  PCSZ profileApplication = nullptr;
+  char moduleTitle[32] = {};
+  bool settingsLoaded = false;
+};
+extern ModuleState moduleState;
+
+// Frame state of the running saver. The words shared between threads have one
+// writer each and are read through readShared/writeShared (relaxed atomics).
+struct FrameState {
+  LONG screenWidth = 0;
+  LONG screenHeight = 0;
+  HWND saverWindow = 0;
+  HPS presentationSpace = 0;
+  ULONG pacingRequested = 0;
+  ULONG stopRequested = 0;
+  ULONG pacingStop = 0;
+  TID drawingThreadId = 0;
+  TID pacingThreadId = 0;
+};
+extern FrameState frameState;
+
+template <class T>
+T readShared(T& word) {
+  return std::atomic_ref<T>(word).load(std::memory_order_relaxed);
+}
+template <class T>
+void writeShared(T& word, T value) {
+  std::atomic_ref<T>(word).store(value, std::memory_order_relaxed);
+}
+
+// The drawing loop's flag test; counts as a platform call.
+bool stopRequested();
+// For a drawing thread that must end by itself (tessmap out of memory).
+void requestStop();
+bool pacingRequested();
+
+// The delay that `speed` selects: 70, 50, 30, 10 ms, else none.
+ULONG frameDelay(LONG speed);
+// End of a frame: DosSleep(1) without pacing, then the speed's frame delay.
+void endFrame(LONG speed);
+
+// Reads one field of the module's record (any 32-bit field of MODULE_SETTINGS).
+template <class T>
+T setting(T& field) {
+  return readShared(field);
+}
+
+// Supplied by each module.
+struct ModuleDefinition {
+  void* record;               // the module's MODULE_SETTINGS
+  ULONG recordSize;           // 16, or 24 for bounce
+  const void* defaults;       // a MODULE_SETTINGS holding the defaults
+  void (*drawingThread)(void*);
+  const DvString* strings;
+  ULONG stringCount;
+  const DvDialog* dialogs;
+  ULONG dialogCount;
+  const DvIcon* icons;
+  ULONG iconCount;
+  PFNWP dialogProc;           // null: the module has no dialog yet
+};
+extern const ModuleDefinition moduleDefinition;
+
+// The settings head shared by every module's MODULE_SETTINGS.
+struct SettingsHead {
+  ULONG version;
+  LONG enabled;
+  LONG speed;
+};
+
+}  // namespace frame

@@ -1,0 +1,134 @@
+// The host's and the tests' side of the platform: set up the screen and the clock,
+// read what the modules drew and did, inject faults. None of these calls costs
+// virtual time, and none is a switch point of the virtual scheduler.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dormivue/types.h"
+
+namespace dv {
+
+// ---- clock and threads -------------------------------------------------------
+enum class ClockMode { real, virtualTime };
+
+// Mode switches and resets are allowed only while the caller is the only
+// registered platform thread; they return false otherwise.
+DV_API bool setClockMode(ClockMode mode);
+DV_API ClockMode clockMode();
+DV_API void setVirtualStartTime(uint32_t milliseconds);  // WinGetCurrentTime at t = 0
+DV_API uint32_t virtualStartTime();
+DV_API void setCallCostMicros(uint32_t micros);          // default 20
+DV_API uint32_t callCostMicros();
+DV_API uint64_t elapsedMicros();  // since the clock started (virtual or real)
+// Forget threads, clock, journal, faults, screen contents and keyboard timeline.
+DV_API bool resetPlatform();
+// Record priorities without applying them to Linux, even where that would be allowed.
+DV_API void setPrioritiesRecordOnly(bool recordOnly);
+// Makes the calling OS thread a platform thread (the first caller of any platform
+// service is registered automatically in real time).
+DV_API TID registerCurrentThread(const char* name);
+DV_API TID currentThreadId();  // 0 for an unregistered thread
+
+struct ThreadPriority {
+  uint32_t priorityClass = 2;  // PRTYC_REGULAR
+  int32_t level = 0;           // 0..31
+  bool applied = false;        // whether Linux was asked to follow it
+};
+DV_API bool queryThreadPriority(TID tid, ThreadPriority& out);
+DV_API std::vector<TID> liveThreads();  // registered threads that have not ended
+
+// ---- screen ------------------------------------------------------------------
+struct Picture {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint32_t> rgb;  // 0x00RRGGBB, row 0 at the top
+};
+
+DV_API bool setScreenSize(int32_t width, int32_t height);  // also repaints the desktop
+DV_API int32_t screenWidth();
+DV_API int32_t screenHeight();
+// The picture that lies under every window; scaled to fill the screen, centred.
+DV_API void setDesktopPicture(const Picture& picture, const std::string& name);
+DV_API void useBuiltinDesktop();
+DV_API std::string desktopName();
+DV_API uint32_t readPixel(int32_t x, int32_t y);  // platform coordinates, y up
+// Copies the screen top row first, as pictures are stored.
+DV_API void copyScreen(Picture& out);
+DV_API void copyScreenRect(const RECTL& rect, uint32_t* out, size_t outStride);
+// The dirty rectangles since the last call (platform coordinates, clipped, merged).
+DV_API std::vector<RECTL> takeDirtyRects();
+
+// ---- keyboard lights --------------------------------------------------------
+struct LightState {
+  bool caps = false;
+  bool scroll = false;
+  bool num = false;
+};
+struct LightChange {
+  uint64_t micros = 0;  // platform clock
+  LightState lights;
+};
+
+// Where the lock lights go. The simulated backend is always there.
+class KeyboardBackend {
+ public:
+  virtual ~KeyboardBackend() = default;
+  virtual const char* name() const = 0;
+  virtual bool readLights(LightState& out) = 0;
+  virtual bool writeLights(const LightState& lights) = 0;
+};
+DV_API void setKeyboardBackend(std::unique_ptr<KeyboardBackend> backend);  // null: simulated
+DV_API std::string keyboardBackendName();
+DV_API void setSimulatedLights(const LightState& lights);  // the state before any change
+DV_API std::vector<LightChange> keyboardTimeline();
+DV_API LightState currentLights();
+
+// ---- faults ------------------------------------------------------------------
+enum class Fault { stringLoad, profileRead, profileWrite, windowCreate, keyboardRead, allocation };
+// The next `count` calls of that kind fail; `skip` calls succeed first.
+DV_API void injectFault(Fault fault, int count = 1, int skip = 0);
+DV_API void clearFaults();
+
+// ---- journal -----------------------------------------------------------------
+struct JournalHeader {
+  std::string module;
+  std::string settingsHex;
+  bool pacing = false;
+};
+// Writes the header line; from then on every journalled call appends a line.
+DV_API bool openJournal(const std::string& path, const JournalHeader& header, std::string& error);
+DV_API void closeJournal();
+DV_API bool journalOpen();
+
+// ---- sound and alarms ----------------------------------------------------------
+// Called for DosBeep and WinAlarm where a host has a sound device; the call's
+// timing is kept by the platform whatever the sink does.
+DV_API void setToneSink(std::function<void(uint32_t frequency, uint32_t milliseconds)> sink);
+
+// ---- profile -----------------------------------------------------------------
+// The profile file in use (USER_INI, else $XDG_CONFIG_HOME/dormivue/user-profile.db).
+DV_API std::string profilePath();
+DV_API void setProfilePath(const std::string& path);  // closes the open database
+// The last profile problem reported (a damaged file, say); empty when none.
+DV_API std::string profileProblem();
+struct ProfileEntry {
+  std::string app;
+  std::string key;
+  std::vector<uint8_t> data;
+};
+DV_API bool listProfile(const std::string& app, std::vector<ProfileEntry>& out, std::string& error);
+
+// ---- loader ------------------------------------------------------------------
+// Folders searched for NAME.so, in order: DORMIVUE_MODULE_PATH, the build tree's
+// module folders (when running from it), the install folder.
+DV_API std::vector<std::string> modulePath();
+DV_API void setBuildTreeModuleDirs(const std::vector<std::string>& dirs);
+DV_API std::string moduleFileName(HMODULE module);
+DV_API std::string loaderError();  // why the last DosLoadModule failed
+
+}  // namespace dv

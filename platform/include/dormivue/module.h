@@ -1,0 +1,65 @@
+// How a module library describes itself to the platform. A module registers one
+// descriptor from a load-time constructor; DosLoadModule then finds it by the
+// library the descriptor lies in, and runs the init routine.
+#pragma once
+
+#include "dormivue/types.h"
+
+typedef struct DvExport {
+  ULONG ordinal;
+  const char* name;
+  void* address;
+} DvExport;
+
+typedef struct DvString {
+  ULONG id;
+  const char* text;
+} DvString;
+
+// One item of a dialog template, in dialog units relative to the frame.
+typedef struct DvDialogItem {
+  const char* controlClass;  // "WC_FRAME", "WC_BUTTON", "WC_STATIC", ...
+  ULONG style;
+  ULONG id;
+  SHORT x, y, cx, cy;
+  const char* text;
+  ULONG foregroundRgb;  // 0xFFFFFFFF: none
+} DvDialogItem;
+
+typedef struct DvDialog {
+  ULONG id;
+  const DvDialogItem* items;  // item 0 is the frame
+  ULONG itemCount;
+} DvDialog;
+
+// One image of an icon: 16-colour pels (colour-table indices 0..15, row 0 at the top)
+// and a mask where '0' is transparent.
+typedef struct DvIconImage {
+  USHORT width, height;
+  USHORT hotX, hotY;
+  const char* pels;  // width*height characters, '0'..'9','A'..'F'; ' ' transparent
+} DvIconImage;
+
+typedef struct DvIcon {
+  ULONG id;
+  const DvIconImage* images;
+  ULONG imageCount;
+} DvIcon;
+
+typedef ULONG (*DvInitRoutine)(HMODULE module, ULONG flag);
+
+typedef struct DvModuleDescriptor {
+  const DvExport* exports;
+  ULONG exportCount;
+  const DvString* strings;
+  ULONG stringCount;
+  const DvDialog* dialogs;
+  ULONG dialogCount;
+  const DvIcon* icons;
+  ULONG iconCount;
+  DvInitRoutine init;
+} DvModuleDescriptor;
+
+DV_BEGIN_C
+DV_API void DvRegisterModule(const DvModuleDescriptor* descriptor);
+DV_END_C

@@ -1,0 +1,14 @@
+// The user profile: binary entries under an application name and a key.
+#pragma once
+
+#include "dormivue/types.h"
+
+#define HINI_USERPROFILE ((HINI)0xFFFFFFFFu)
+#define HINI_SYSTEMPROFILE ((HINI)0xFFFFFFFEu)
+
+DV_BEGIN_C
+// On entry *size is the buffer's size; on success it holds the bytes delivered. An entry
+// larger than the buffer is not cut: the call fails as for a missing entry.
+DV_API BOOL PrfQueryProfileData(HINI hini, PCSZ app, PCSZ key, PVOID buffer, PULONG size);
+DV_API BOOL PrfWriteProfileData(HINI hini, PCSZ app, PCSZ key, const void* data, ULONG size);
+DV_END_C

@@ -1,0 +1,182 @@
+#include "internal/journal.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <mutex>
+
+#include "dormivue/inspect.h"
+#include "internal/scheduler.h"
+#include "internal/threads.h"
+
+namespace dv::journal {
+namespace {
+
+constexpr int formatVersion = 1;
+
+struct JournalFile {
+  std::mutex lock;
+  std::FILE* file = nullptr;
+};
+
+JournalFile& journalFile() {
+  static JournalFile instance;
+  return instance;
+}
+
+void appendEscaped(std::string& out, const char* text) {
+  out += '"';
+  for (const char* p = text; *p != '\0'; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", c);
+      out += escape;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  out += '"';
+}
+
+void appendKey(std::string& out, const char* key) {
+  out += ',';
+  appendEscaped(out, key);
+  out += ':';
+}
+
+}  // namespace
+
+std::string formatMillis(uint64_t micros) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%" PRIu64 ".%03" PRIu64, micros / 1000, micros % 1000);
+  return text;
+}
+
+bool enabled() {
+  auto& j = journalFile();
+  std::lock_guard guard(j.lock);
+  return j.file != nullptr;
+}
+
+Line::Line(const char* op) : active_(enabled()) {
+  if (!active_) return;
+  body_.reserve(128);
+  appendKey(body_, "op");
+  appendEscaped(body_, op);
+}
+
+Line::~Line() {
+  if (!active_) return;
+  const uint32_t tid = tidSet_ ? tid_ : threads::current();
+  auto& j = journalFile();
+  std::lock_guard guard(j.lock);
+  if (j.file == nullptr) return;
+  std::fprintf(j.file, "{\"t\":%s,\"tid\":%u%s}\n", formatMillis(sched::nowMicros()).c_str(), tid,
+               body_.c_str());
+}
+
+Line& Line::field(const char* key, int64_t value) {
+  if (!active_) return *this;
+  appendKey(body_, key);
+  body_ += std::to_string(value);
+  return *this;
+}
+
+Line& Line::field(const char* key, bool value) {
+  if (!active_) return *this;
+  appendKey(body_, key);
+  body_ += value ? "true" : "false";
+  return *this;
+}
+
+Line& Line::field(const char* key, const char* value) {
+  if (!active_) return *this;
+  appendKey(body_, key);
+  if (value == nullptr) {
+    body_ += "null";
+  } else {
+    appendEscaped(body_, value);
+  }
+  return *this;
+}
+
+Line& Line::hex(const char* key, const void* data, size_t size) {
+  if (!active_) return *this;
+  static const char digits[] = "0123456789abcdef";
+  appendKey(body_, key);
+  body_ += '"';
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  for (size_t i = 0; i < size && bytes != nullptr; ++i) {
+    body_ += digits[bytes[i] >> 4];
+    body_ += digits[bytes[i] & 15];
+  }
+  body_ += '"';
+  return *this;
+}
+
+Line& Line::since(uint64_t micros) {
+  if (!active_) return *this;
+  appendKey(body_, "since");
+  body_ += formatMillis(micros);
+  return *this;
+}
+
+Line& Line::tid(uint32_t tid) {
+  tid_ = tid;
+  tidSet_ = true;
+  return *this;
+}
+
+}  // namespace dv::journal
+
+namespace dv {
+
+bool openJournal(const std::string& path, const JournalHeader& header, std::string& error) {
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (file == nullptr) {
+    error = "cannot write the journal " + path;
+    return false;
+  }
+  std::string line = "{\"op\":\"journal\"";
+  auto text = [&line](const char* key, const std::string& value) {
+    journal::appendKey(line, key);
+    journal::appendEscaped(line, value.c_str());
+  };
+  auto number = [&line](const char* key, int64_t value) {
+    journal::appendKey(line, key);
+    line += std::to_string(value);
+  };
+  number("version", journal::formatVersion);
+  number("width", screenWidth());
+  number("height", screenHeight());
+  text("clock", clockMode() == ClockMode::virtualTime ? "virtual" : "real");
+  number("start", virtualStartTime());
+  number("cost", callCostMicros());
+  text("module", header.module);
+  text("settings", header.settingsHex);
+  journal::appendKey(line, "pacing");
+  line += header.pacing ? "true" : "false";
+  text("desktop", desktopName());
+  line += "}\n";
+  std::fputs(line.c_str(), file);
+
+  auto& j = journal::journalFile();
+  std::lock_guard guard(j.lock);
+  if (j.file != nullptr) std::fclose(j.file);
+  j.file = file;
+  return true;
+}
+
+void closeJournal() {
+  auto& j = journal::journalFile();
+  std::lock_guard guard(j.lock);
+  if (j.file != nullptr) std::fclose(j.file);
+  j.file = nullptr;
+}
+
+bool journalOpen() { return journal::enabled(); }
+
+}  // namespace dv
