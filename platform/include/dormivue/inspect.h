@@ -60,6 +60,9 @@ DV_API uint32_t readPixel(int32_t x, int32_t y);  // platform coordinates, y up
 // Copies the screen top row first, as pictures are stored.
 DV_API void copyScreen(Picture& out);
 DV_API void copyScreenRect(const RECTL& rect, uint32_t* out, size_t outStride);
+// A presentation space on the whole screen, tied to no window: for tools and tests.
+DV_API HPS openScreenPresentationSpace();
+DV_API void closeScreenPresentationSpace(HPS hps);
 // The dirty rectangles since the last call (platform coordinates, clipped, merged).
 DV_API std::vector<RECTL> takeDirtyRects();
 
