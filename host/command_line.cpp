@@ -10,6 +10,8 @@ namespace {
 
 constexpr int usageExitCode = 2;
 
+constexpr const char* commandNames = "list, enable, disable, profile, record";
+
 bool isCommandName(std::string_view word) {
   constexpr std::string_view names[] = {"list", "enable", "disable", "profile", "record"};
   return std::find(std::begin(names), std::end(names), word) != std::end(names);
@@ -140,9 +142,13 @@ ParseResult parseCommandLine(int argc, char** argv) {
   addPlainCommand(app, "profile", "the stored settings records, decoded", Command::profile,
                   options);
   addRecord(app, options, texts);
-  if (argc > 1 && argv[1][0] != '-' && !isCommandName(argv[1])) {
-    std::cerr << "dormivue: unknown command " << argv[1]
-              << " (the commands: list, enable, disable, profile, record)\n";
+  if (argc < 2) {
+    std::cerr << "dormivue: say which command: " << commandNames << " (--help says more)\n";
+    return {std::nullopt, usageExitCode};
+  }
+  if (argv[1][0] != '-' && !isCommandName(argv[1])) {
+    std::cerr << "dormivue: unknown command " << argv[1] << " (the commands: " << commandNames
+              << ")\n";
     return {std::nullopt, usageExitCode};
   }
   try {
