@@ -87,9 +87,13 @@ class KeyboardBackend {
 };
 DV_API void setKeyboardBackend(std::unique_ptr<KeyboardBackend> backend);  // null: simulated
 DV_API std::string keyboardBackendName();
-DV_API void setSimulatedLights(const LightState& lights);  // the state before any change
+// The simulated lights' state before any change; also empties the timeline, which
+// starts again from this state.
+DV_API void setSimulatedLights(const LightState& lights);
+// One entry for every set that reached the backend, whether or not it changed a light
+// (a set with the lights as they were shows as an entry equal to the one before).
 DV_API std::vector<LightChange> keyboardTimeline();
-DV_API LightState currentLights();
+DV_API LightState currentLights();  // the backend's, else the last known
 
 // ---- faults ------------------------------------------------------------------
 enum class Fault { stringLoad, profileRead, profileWrite, windowCreate, keyboardRead, allocation };
