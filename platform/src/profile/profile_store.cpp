@@ -279,8 +279,18 @@ void ProfileStore::reportDamaged(const std::string& file, const std::string& rea
          "; settings are not stored");
 }
 
-// Each problem goes to stderr once, however many calls meet it.
-void ProfileStore::report(const std::string& problem) {
+// Each problem goes to stderr once, however many calls meet it, as one line: SQLite's
+// own reasons may span several.
+void ProfileStore::report(const std::string& text) {
+  std::string problem;
+  for (const char c : text) {
+    const bool space = static_cast<unsigned char>(c) < 0x20 || c == ' ';
+    if (!space) {
+      problem += c;
+    } else if (!problem.empty() && problem.back() != ' ') {
+      problem += ' ';
+    }
+  }
   if (problem == problem_) return;
   problem_ = problem;
   std::fprintf(stderr, "dormivue: %s\n", problem.c_str());

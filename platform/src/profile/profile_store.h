@@ -41,7 +41,7 @@ class ProfileStore {
   // Called with the result code of a failed step; damage makes the profile unusable.
   void stepFailed(int rc, const std::string& message, const char* what);
   void reportDamaged(const std::string& file, const std::string& reason);
-  void report(const std::string& problem);
+  void report(const std::string& text);
 
   std::mutex lock_;
   State state_ = State::closed;
