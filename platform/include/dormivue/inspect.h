@@ -118,16 +118,21 @@ DV_API bool journalOpen();
 DV_API void setToneSink(std::function<void(uint32_t frequency, uint32_t milliseconds)> sink);
 
 // ---- profile -----------------------------------------------------------------
-// The profile file in use (USER_INI, else $XDG_CONFIG_HOME/dormivue/user-profile.db).
+// The profile file in use: the one given to setProfilePath, else USER_INI, else
+// $XDG_CONFIG_HOME/dormivue/user-profile.db, else ~/.config/dormivue/user-profile.db.
 DV_API std::string profilePath();
-DV_API void setProfilePath(const std::string& path);  // closes the open database
-// The last profile problem reported (a damaged file, say); empty when none.
+// Closes the open database; the next call opens this file (empty: the default again).
+DV_API void setProfilePath(const std::string& path);
+// The last profile problem reported (a damaged file, say), as written to stderr without
+// the "dormivue: " in front; empty when none since the last setProfilePath.
 DV_API std::string profileProblem();
 struct ProfileEntry {
   std::string app;
   std::string key;
   std::vector<uint8_t> data;
 };
+// Every entry of app (of all applications when app is empty), ordered by application and
+// key; false with the problem in error when the profile cannot be read.
 DV_API bool listProfile(const std::string& app, std::vector<ProfileEntry>& out, std::string& error);
 
 // ---- loader ------------------------------------------------------------------
