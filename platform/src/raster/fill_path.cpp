@@ -5,6 +5,7 @@
 
 #include "raster/integer_division.h"
 #include "raster/line.h"
+#include "raster/pel_run.h"
 
 namespace dv::raster {
 namespace {
@@ -55,7 +56,7 @@ RECTL fillRowSpans(Canvas& canvas, int64_t y, std::vector<int64_t>& crossings, u
     const int64_t from = std::max<int64_t>(crossings[i], 0);
     const int64_t to = std::min<int64_t>(crossings[i + 1], canvas.width);
     if (from >= to) continue;
-    std::fill(row + from, row + to, rgb);
+    fillPelRun(row + from, to - from, rgb);
     const auto y32 = static_cast<LONG>(y);
     bounds = unite(bounds, RECTL{static_cast<LONG>(from), y32, static_cast<LONG>(to), y32 + 1});
   }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "raster/integer_division.h"
+#include "raster/pel_run.h"
 
 namespace dv::raster {
 namespace {
@@ -65,7 +66,7 @@ std::pair<int64_t, int64_t> visibleSteps(const MajorAxisLine& line, int64_t uSiz
 
 void plotStraight(uint32_t* p, int64_t count, int64_t step, uint32_t rgb) {
   if (step == 1) {
-    std::fill(p, p + count, rgb);
+    fillPelRun(p, count, rgb);
     return;
   }
   for (int64_t i = 0; i < count; ++i, p += step) *p = rgb;
