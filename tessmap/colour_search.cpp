@@ -8,7 +8,14 @@
 
 namespace tessmap {
 
+void (*repairMade)(BYTE region, BYTE displaced) = nullptr;
+
 namespace {
+
+// A stretch of repairs this long without success counts as repeating itself, so that
+// the search ends even if its repetitions are longer than the histories. Measured
+// over 20,000 random maps the longest stretch was 230.
+constexpr ULONG stretchLimit = 1000;
 
 void moveToEnd(BYTE* list, BYTE number) {
   removeFromList(list, number);
@@ -144,9 +151,10 @@ SearchCounts searchColouring() {
     }
     const BYTE v = repairRegion(static_cast<BYTE>(r));
     ++counts.repairs;
+    if (repairMade != nullptr) repairMade(static_cast<BYTE>(r), v);
     if (++stretch > counts.longestStretch) counts.longestStretch = stretch;
     appendRepair(recent, earlier, v);
-    if (std::strstr(earlier, recent) == nullptr) continue;
+    if (stretch < stretchLimit && std::strstr(earlier, recent) == nullptr) continue;
 
     char* unused = std::strchr(startMarks, 'a');
     if (unused == nullptr) {

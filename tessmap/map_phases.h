@@ -19,6 +19,8 @@ void processEdge();
 BYTE findThirdSite(BYTE a, BYTE b);  // 0: none
 double circumradius(LONG x1, LONG y1, LONG x2, LONG y2, LONG x3, LONG y3);
 void recordCorner(BYTE a, BYTE b, BYTE c, LONG x, LONG y);
+// Told of every triangle findThirdSite finds, met before or not; for tests and tools.
+extern void (*triangleFound)(BYTE a, BYTE b, BYTE c);
 
 // ---- regions ----
 double pseudoAngle(LONG x1, LONG y1, LONG x2, LONG y2);
@@ -49,5 +51,7 @@ struct SearchCounts {
   SearchEnd end = SearchEnd::coloured;
 };
 SearchCounts searchColouring();
+// Told of every repair step of the search; for tests and tools.
+extern void (*repairMade)(BYTE region, BYTE displaced);
 
 }  // namespace tessmap

@@ -9,6 +9,8 @@
 
 namespace tessmap {
 
+void (*triangleFound)(BYTE a, BYTE b, BYTE c) = nullptr;
+
 void startTriangulation() {
   vertexCount = 0;
   for (LONG s = 0; s <= totalSiteCount; ++s) {
@@ -71,6 +73,7 @@ BYTE findThirdSite(BYTE a, BYTE b) {
     }
   }
   if (c == 0) return 0;
+  if (triangleFound != nullptr) triangleFound(a, b, c);
   if (listHolds(neighbours[a], c) || listHolds(neighbours[b], c)) return c;
 
   const double dx = static_cast<double>(xb - xa);
