@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: the release build (warnings are errors),
+# then AddressSanitizer + UndefinedBehaviorSanitizer, then ThreadSanitizer on the
+# tests that start and stop threads.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+jobs=$(nproc)
+
+run_preset() {
+  local preset=$1
+  shift
+  echo "== $preset build"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  echo "== $preset tests"
+  ctest --preset "$preset" -j "$jobs" "$@"
+}
+
+run_preset release
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_preset asan
+TSAN_OPTIONS=halt_on_error=1 run_preset tsan -L tsan
