@@ -1,15 +1,16 @@
-// Where tones go (DosBeep, WinAlarm). The host installs a sink when it has a sound
-// device; without one a tone is silent. Playing never blocks the caller's timing.
+// Where the window services send a tone (WinAlarm). The clock service owns the
+// host's tone sink; playing never holds up the caller.
 #pragma once
 
 #include <cstdint>
-#include <functional>
+
+namespace dv::sched {
+// Plays a tone on the host's tone sink, if it has one. Does not wait for its length.
+void playTone(uint32_t frequency, uint32_t milliseconds);
+}  // namespace dv::sched
 
 namespace dv::tone {
 
-using Sink = std::function<void(uint32_t frequency, uint32_t milliseconds)>;
-
-void setSink(Sink sink);  // an empty sink: silence
 void play(uint32_t frequency, uint32_t milliseconds);
 
 }  // namespace dv::tone

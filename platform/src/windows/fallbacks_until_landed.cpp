@@ -24,6 +24,16 @@ thread_local HMQ fallbackQueue = 0;
 std::atomic<int32_t> fallbackWidth{640};
 std::atomic<int32_t> fallbackHeight{480};
 
+struct FallbackToneSink {
+  std::mutex lock;
+  std::function<void(uint32_t, uint32_t)> sink;
+};
+
+FallbackToneSink& fallbackToneSink() {
+  static FallbackToneSink instance;
+  return instance;
+}
+
 struct FallbackSpaces {
   std::mutex lock;
   std::set<HPS> live;
@@ -63,8 +73,22 @@ DV_FALLBACK ClockMode clockMode() {
   return ClockMode::real;
 }
 DV_FALLBACK void setToneSink(std::function<void(uint32_t, uint32_t)> sink) {
-  tone::setSink(std::move(sink));
+  auto& t = fallbackToneSink();
+  std::lock_guard guard(t.lock);
+  t.sink = std::move(sink);
 }
+
+namespace sched {
+DV_FALLBACK void playTone(uint32_t frequency, uint32_t milliseconds) {
+  std::function<void(uint32_t, uint32_t)> sink;
+  {
+    auto& t = fallbackToneSink();
+    std::lock_guard guard(t.lock);
+    sink = t.sink;
+  }
+  if (sink) sink(frequency, milliseconds);
+}
+}  // namespace sched
 
 namespace msgq {
 DV_FALLBACK HMQ queueOfCurrentThread() {
