@@ -1,9 +1,9 @@
 // The timing calls: DosSleep, DosBeep, WinGetCurrentTime, DvCallPoint.
 #include <mutex>
 
+#include "clock/scheduler_state.h"
 #include "dormivue/dos.h"
 #include "dormivue/window.h"
-#include "clock/scheduler_state.h"
 #include "internal/journal.h"
 
 namespace dv::sched {
@@ -71,7 +71,9 @@ DV_EXTERN_C APIRET DosBeep(ULONG frequency, ULONG milliseconds) {
   return NO_ERROR;
 }
 
-DV_EXTERN_C void DvCallPoint(void) { dv::sched::enterCall("DvCallPoint"); }
+DV_EXTERN_C void DvCallPoint(void) {
+  dv::sched::enterCall("DvCallPoint");
+}
 
 DV_EXTERN_C ULONG WinGetCurrentTime(HAB) {
   dv::sched::enterCall("WinGetCurrentTime");

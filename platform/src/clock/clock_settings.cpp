@@ -34,7 +34,9 @@ bool setClockMode(ClockMode mode) {
   return true;
 }
 
-ClockMode clockMode() { return sched::isVirtual() ? ClockMode::virtualTime : ClockMode::real; }
+ClockMode clockMode() {
+  return sched::isVirtual() ? ClockMode::virtualTime : ClockMode::real;
+}
 
 void setVirtualStartTime(uint32_t milliseconds) {
   sched::state().virtualStartMillis = milliseconds;
@@ -47,10 +49,16 @@ uint32_t virtualStartTime() {
   return sched::isVirtual() ? s.virtualStartMillis.load() : s.realStartMillis.load();
 }
 
-void setCallCostMicros(uint32_t micros) { sched::state().callCost = micros; }
-uint32_t callCostMicros() { return sched::state().callCost.load(); }
+void setCallCostMicros(uint32_t micros) {
+  sched::state().callCost = micros;
+}
+uint32_t callCostMicros() {
+  return sched::state().callCost.load();
+}
 
-uint64_t elapsedMicros() { return sched::nowMicros(); }
+uint64_t elapsedMicros() {
+  return sched::nowMicros();
+}
 
 }  // namespace dv
 

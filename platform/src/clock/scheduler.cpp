@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "clock/scheduler_state.h"
-#include "threads/thread_registry.h"
 #include "internal/journal.h"
+#include "threads/thread_registry.h"
 
 namespace dv::sched {
 namespace {
@@ -21,7 +21,9 @@ struct ChannelImpl {
   std::vector<ThreadRecord*> waiters;  // virtual time
 };
 
-ChannelImpl& implOf(WaitChannel& channel) { return *static_cast<ChannelImpl*>(channel.impl); }
+ChannelImpl& implOf(WaitChannel& channel) {
+  return *static_cast<ChannelImpl*>(channel.impl);
+}
 
 [[noreturn]] void abortUnregistered(const char* op) {
   std::fprintf(stderr,
@@ -148,22 +150,28 @@ State& state() {
     auto* s = new State;
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     s->realStartNanos = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
-    s->realStartMillis = static_cast<uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+    s->realStartMillis =
+        static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
     return s;
   }();
   return *instance;
 }
 
-ThreadRecord* self() { return currentRecord; }
-void setSelf(ThreadRecord* record) { currentRecord = record; }
+ThreadRecord* self() {
+  return currentRecord;
+}
+void setSelf(ThreadRecord* record) {
+  currentRecord = record;
+}
 
 Guard::Guard() {
   if (lockDepth == 0) lock_ = std::unique_lock(state().lock);
   ++lockDepth;
 }
 
-Guard::~Guard() { --lockDepth; }
+Guard::~Guard() {
+  --lockDepth;
+}
 
 ThreadRecord* findLocked(TID tid) {
   auto& threads = state().threads;
@@ -240,15 +248,21 @@ std::chrono::steady_clock::time_point realTimeOf(uint64_t micros) {
 
 // ---- the interface ----------------------------------------------------------------
 
-void enterCall(const char* op) { switchPoint(op, state().callCost.load()); }
-void enterBlockingCall(const char* op) { switchPoint(op, 0); }
+void enterCall(const char* op) {
+  switchPoint(op, state().callCost.load());
+}
+void enterBlockingCall(const char* op) {
+  switchPoint(op, 0);
+}
 
 uint64_t nowMicros() {
   auto& s = state();
   return s.virtualMode.load(std::memory_order_relaxed) ? s.virtualNow.load() : realElapsedMicros();
 }
 
-bool isVirtual() { return state().virtualMode.load(std::memory_order_relaxed); }
+bool isVirtual() {
+  return state().virtualMode.load(std::memory_order_relaxed);
+}
 
 void sleepMicros(uint64_t micros, const char* op) {
   auto& s = state();
@@ -274,7 +288,9 @@ void sleepMicros(uint64_t micros, const char* op) {
 }
 
 WaitChannel::WaitChannel() : impl(new ChannelImpl) {}
-WaitChannel::~WaitChannel() { delete static_cast<ChannelImpl*>(impl); }
+WaitChannel::~WaitChannel() {
+  delete static_cast<ChannelImpl*>(impl);
+}
 
 bool waitUntil(WaitChannel& channel, const std::function<bool()>& ready, uint64_t deadline,
                const char* what) {

@@ -150,8 +150,9 @@ APIRET createThread(Kind kind, std::unique_ptr<StartInfo> info, ULONG flags, ULO
   enterCall(op);
   std::string role = std::move(nextRole);
   nextRole.clear();
-  const void* routine = info->dosStart != nullptr ? reinterpret_cast<const void*>(info->dosStart)
-                                                  : reinterpret_cast<const void*>(info->runtimeStart);
+  const void* routine = info->dosStart != nullptr
+                            ? reinterpret_cast<const void*>(info->dosStart)
+                            : reinterpret_cast<const void*>(info->runtimeStart);
   APIRET result = NO_ERROR;
   tid = 0;
   // A suspended thread could never run: there is no call that resumes it.
@@ -159,7 +160,8 @@ APIRET createThread(Kind kind, std::unique_ptr<StartInfo> info, ULONG flags, ULO
     result = ERROR_INVALID_PARAMETER;
   } else {
     info->commitStack = (flags & STACK_COMMITTED) != 0;
-    result = startThread(info, stackSize, routine, role.empty() ? std::string(op) : role, tid);
+    result =
+        startThread(info, stackSize, routine, role.empty() ? std::string("thread") : role, tid);
   }
   {
     journal::Line line("DosCreateThread");
@@ -190,7 +192,8 @@ DV_EXTERN_C APIRET DosCreateThread(PTID tid, PFNTHREAD start, ULONG param, ULONG
     dv::sched::enterCall("DosCreateThread");
     return ERROR_INVALID_PARAMETER;
   }
-  const APIRET result = dv::sched::createThread(Kind::dos, std::move(info), flags, stackSize, created);
+  const APIRET result =
+      dv::sched::createThread(Kind::dos, std::move(info), flags, stackSize, created);
   *tid = created;
   return result;
 }

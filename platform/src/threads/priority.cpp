@@ -35,7 +35,9 @@ bool setPolicy(pid_t thread, int policy, int priority) {
   return sched_setscheduler(thread, policy, &param) == 0;
 }
 
-bool setNice(pid_t thread, int nice) { return setpriority(PRIO_PROCESS, thread, nice) == 0; }
+bool setNice(pid_t thread, int nice) {
+  return setpriority(PRIO_PROCESS, thread, nice) == 0;
+}
 
 KernelAbilities probeAbilities() {
   KernelAbilities abilities;

@@ -12,13 +12,21 @@ __attribute__((weak)) void resetAll() {}
 }  // namespace gpi
 namespace windows {
 __attribute__((weak)) void resetAll() {}
-__attribute__((weak)) HMQ queueOf(HWND) { return 0; }
+__attribute__((weak)) HMQ queueOf(HWND) {
+  return 0;
+}
 }  // namespace windows
 namespace keyboard {
 __attribute__((weak)) void resetAll() {}
 }  // namespace keyboard
 
-__attribute__((weak)) int32_t screenWidth() { return 0; }
-__attribute__((weak)) int32_t screenHeight() { return 0; }
-__attribute__((weak)) std::string desktopName() { return {}; }
+__attribute__((weak)) int32_t screenWidth() {
+  return 0;
+}
+__attribute__((weak)) int32_t screenHeight() {
+  return 0;
+}
+__attribute__((weak)) std::string desktopName() {
+  return {};
+}
 }  // namespace dv

@@ -37,7 +37,9 @@ thread_local ExitHook exitHook;
 
 }  // namespace
 
-pid_t kernelThreadId() { return static_cast<pid_t>(syscall(SYS_gettid)); }
+pid_t kernelThreadId() {
+  return static_cast<pid_t>(syscall(SYS_gettid));
+}
 
 Record makeRecordLocked(const std::string& name) {
   auto& s = state();
@@ -124,9 +126,13 @@ bool reapModuleThreads(const std::function<bool(const void* startRoutine)>& belo
 
 namespace dv {
 
-TID registerCurrentThread(const char* name) { return sched::registerCaller(name)->tid; }
+TID registerCurrentThread(const char* name) {
+  return sched::registerCaller(name)->tid;
+}
 
-TID currentThreadId() { return threads::current(); }
+TID currentThreadId() {
+  return threads::current();
+}
 
 std::vector<TID> liveThreads() {
   std::vector<TID> live;
