@@ -130,6 +130,7 @@ void switchPoint(const char* op, uint64_t cost) {
       continue;
     }
     s.virtualNow.store(now + cost);
+    wakeDueLocked(now + cost);
     return;
   }
 }
@@ -193,6 +194,7 @@ void releaseTokenLocked(ThreadRecord* me) {
 void dispatchLocked() {
   auto& s = state();
   if (s.holder != 0) return;
+  wakeDueLocked(s.virtualNow.load());
   if (s.runQueue.empty() && !s.sleepers.empty()) {
     const uint64_t due = std::max(s.virtualNow.load(), s.sleepers.begin()->first);
     s.virtualNow.store(due);
