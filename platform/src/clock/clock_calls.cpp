@@ -5,6 +5,7 @@
 #include "dormivue/dos.h"
 #include "dormivue/window.h"
 #include "internal/journal.h"
+#include "internal/tone.h"
 
 namespace dv::sched {
 namespace {

@@ -52,8 +52,4 @@ void notifyAll(WaitChannel& channel);
 // Runs f under the scheduler's lock (for state that waitUntil conditions read).
 void withLock(const std::function<void()>& f);
 
-// Plays a tone on the host's tone sink, if it has one (DosBeep, WinAlarm). Does not
-// wait for the tone's length.
-void playTone(uint32_t frequency, uint32_t milliseconds);
-
 }  // namespace dv::sched

@@ -1,32 +1,7 @@
-// Weak stand-ins for services that other parts of the platform define; the real
-// definitions replace them at link time.
-#include <string>
-
-#include "dormivue/inspect.h"
+// Weak stand-ins for reset hooks of services that other parts of the platform define;
+// the real definitions replace them at link time.
 #include "internal/reset.h"
-#include "internal/windows.h"
 
-namespace dv {
-namespace gpi {
+namespace dv::gpi {
 __attribute__((weak)) void resetAll() {}
-}  // namespace gpi
-namespace windows {
-__attribute__((weak)) void resetAll() {}
-__attribute__((weak)) HMQ queueOf(HWND) {
-  return 0;
-}
-}  // namespace windows
-namespace keyboard {
-__attribute__((weak)) void resetAll() {}
-}  // namespace keyboard
-
-__attribute__((weak)) int32_t screenWidth() {
-  return 0;
-}
-__attribute__((weak)) int32_t screenHeight() {
-  return 0;
-}
-__attribute__((weak)) std::string desktopName() {
-  return {};
-}
-}  // namespace dv
+}  // namespace dv::gpi
