@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -16,7 +17,9 @@ void Ledwink::SetUp() {
 
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   app_ = std::string("Ledwink test ") + info->test_suite_name() + "." + info->name();
-  journalPath_ = std::string(DV_BINARY_DIR) + "/ledwink-journal-" + info->name() + "-" +
+  std::string name = info->name();
+  std::replace(name.begin(), name.end(), '/', '-');
+  journalPath_ = std::string(DV_BINARY_DIR) + "/ledwink-journal-" + name + "-" +
                  std::to_string(getpid()) + ".jsonl";
   std::string error;
   ASSERT_TRUE(dv::openJournal(journalPath_, dv::JournalHeader{"ledwink", "", false}, error))
@@ -37,7 +40,9 @@ void Ledwink::load() {
 }
 
 void Ledwink::TearDown() {
-  if (module_ != 0) EXPECT_EQ(DosFreeModule(module_), NO_ERROR);
+  if (module_ != 0) {
+    EXPECT_EQ(DosFreeModule(module_), NO_ERROR);
+  }
   if (queue_ != 0) WinDestroyMsgQueue(queue_);
   if (anchor_ != 0) WinTerminate(anchor_);
   dv::closeJournal();

@@ -18,6 +18,10 @@ struct PatternCase {
   std::vector<double> holdMs;
 };
 
+void PrintTo(const PatternCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 int onCount(const dv::LightState& l) {
   return int{l.caps} + int{l.scroll} + int{l.num};
 }
@@ -58,7 +62,7 @@ class Patterns : public Ledwink, public ::testing::WithParamInterface<PatternCas
 TEST_P(Patterns, ShowTheirLightsForTheirTimes) {
   const PatternCase& c = GetParam();
   store(LedwinkRecord{0x00010002, 1, c.speed, c.pattern});
-  runFor(3000, c.pacing);
+  runFor(6000, c.pacing);
 
   const std::vector<Hold> runs = holds();
   // The start puts every light out; the last run is the one the stop cut short.
