@@ -59,6 +59,8 @@ DV_API std::string desktopName();
 DV_API uint32_t readPixel(int32_t x, int32_t y);  // platform coordinates, y up
 // Copies the screen top row first, as pictures are stored.
 DV_API void copyScreen(Picture& out);
+// Copies the rectangle top row first: out[0] is its top-left pel and outStride counts
+// pixels. Pels of the rectangle that lie off the screen are left as they are in out.
 DV_API void copyScreenRect(const RECTL& rect, uint32_t* out, size_t outStride);
 // A presentation space on the whole screen, tied to no window: for tools and tests.
 DV_API HPS openScreenPresentationSpace();
@@ -87,9 +89,13 @@ class KeyboardBackend {
 };
 DV_API void setKeyboardBackend(std::unique_ptr<KeyboardBackend> backend);  // null: simulated
 DV_API std::string keyboardBackendName();
-DV_API void setSimulatedLights(const LightState& lights);  // the state before any change
+// The simulated lights' state before any change; also empties the timeline, which
+// starts again from this state.
+DV_API void setSimulatedLights(const LightState& lights);
+// One entry for every set that reached the backend, whether or not it changed a light
+// (a set with the lights as they were shows as an entry equal to the one before).
 DV_API std::vector<LightChange> keyboardTimeline();
-DV_API LightState currentLights();
+DV_API LightState currentLights();  // the backend's, else the last known
 
 // ---- faults ------------------------------------------------------------------
 enum class Fault { stringLoad, profileRead, profileWrite, windowCreate, keyboardRead, allocation };
@@ -114,16 +120,21 @@ DV_API bool journalOpen();
 DV_API void setToneSink(std::function<void(uint32_t frequency, uint32_t milliseconds)> sink);
 
 // ---- profile -----------------------------------------------------------------
-// The profile file in use (USER_INI, else $XDG_CONFIG_HOME/dormivue/user-profile.db).
+// The profile file in use: the one given to setProfilePath, else USER_INI, else
+// $XDG_CONFIG_HOME/dormivue/user-profile.db, else ~/.config/dormivue/user-profile.db.
 DV_API std::string profilePath();
-DV_API void setProfilePath(const std::string& path);  // closes the open database
-// The last profile problem reported (a damaged file, say); empty when none.
+// Closes the open database; the next call opens this file (empty: the default again).
+DV_API void setProfilePath(const std::string& path);
+// The last profile problem reported (a damaged file, say), as written to stderr without
+// the "dormivue: " in front; empty when none since the last setProfilePath.
 DV_API std::string profileProblem();
 struct ProfileEntry {
   std::string app;
   std::string key;
   std::vector<uint8_t> data;
 };
+// Every entry of app (of all applications when app is empty), ordered by application and
+// key; false with the problem in error when the profile cannot be read.
 DV_API bool listProfile(const std::string& app, std::vector<ProfileEntry>& out, std::string& error);
 
 // ---- loader ------------------------------------------------------------------
