@@ -143,7 +143,7 @@ class Recording {
     mapper_.emplace(buildPalette(desktop.rgb));
     capture_.emplace(&*mapper_);
     if (!gif_.open(outputs_.picture.descriptor(), desktop.width, desktop.height, mapper_->palette(),
-                   error)) {
+                   transparentIndex, error)) {
       return false;
     }
     outputs_.picture.releaseDescriptor();

@@ -22,7 +22,8 @@ bool writeLoopForever(GifFileType* gif) {
 }  // namespace
 
 bool GifWriter::open(int descriptor, int32_t width, int32_t height,
-                     const std::vector<uint32_t>& palette, std::string& error) {
+                     const std::vector<uint32_t>& palette, uint8_t transparent,
+                     std::string& error) {
   int code = 0;
   gif_ = EGifOpenFileHandle(descriptor, &code);
   if (gif_ == nullptr) {
@@ -44,6 +45,7 @@ bool GifWriter::open(int descriptor, int32_t width, int32_t height,
   if (!written) return fail(error);
   width_ = width;
   height_ = height;
+  transparent_ = transparent;
   previous_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
   return true;
 }
@@ -75,11 +77,15 @@ bool GifWriter::addFrame(const std::vector<uint8_t>& indexed, const PelBox& chan
   if (box.empty()) return true;
   if (hasPending_ && !writePending(startCentis)) return fail(error);
   pendingPels_.resize(static_cast<size_t>(box.width()) * static_cast<size_t>(box.height()));
+  pendingIsFirst_ = !hasPrevious_;
   for (int32_t y = box.top; y < box.bottom; ++y) {
     const size_t from = static_cast<size_t>(y) * static_cast<size_t>(width_) + box.left;
-    std::memcpy(&pendingPels_[static_cast<size_t>(y - box.top) * box.width()], &indexed[from],
-                static_cast<size_t>(box.width()));
-    std::memcpy(&previous_[from], &indexed[from], static_cast<size_t>(box.width()));
+    uint8_t* to = &pendingPels_[static_cast<size_t>(y - box.top) * box.width()];
+    for (int32_t x = 0; x < box.width(); ++x) {
+      const uint8_t pel = indexed[from + x];
+      to[x] = pendingIsFirst_ || pel != previous_[from + x] ? pel : transparent_;
+      previous_[from + x] = pel;
+    }
   }
   pendingBox_ = box;
   pendingStart_ = startCentis;
@@ -88,28 +94,31 @@ bool GifWriter::addFrame(const std::vector<uint8_t>& indexed, const PelBox& chan
   return true;
 }
 
-// A delay longer than a GIF can say goes on in one-pel frames that repeat a pel.
+// A delay longer than a GIF can say goes on in one-pel frames that change nothing.
 bool GifWriter::writePending(uint64_t untilCentis) {
   uint64_t delay = untilCentis > pendingStart_ ? untilCentis - pendingStart_ : 0;
   const uint16_t first = static_cast<uint16_t>(std::min<uint64_t>(delay, longestDelay));
-  if (!writeImage(pendingBox_, pendingPels_.data(), pendingBox_.width(), first)) return false;
+  if (!writeImage(pendingBox_, pendingPels_.data(), pendingBox_.width(), first, !pendingIsFirst_)) {
+    return false;
+  }
   delay -= first;
   const PelBox corner{pendingBox_.left, pendingBox_.top, pendingBox_.left + 1, pendingBox_.top + 1};
   while (delay > 0) {
     const uint16_t part = static_cast<uint16_t>(std::min<uint64_t>(delay, longestDelay));
-    if (!writeImage(corner, pendingPels_.data(), 1, part)) return false;
+    if (!writeImage(corner, &transparent_, 1, part, true)) return false;
     delay -= part;
   }
   hasPending_ = false;
   return true;
 }
 
-bool GifWriter::writeImage(const PelBox& box, const uint8_t* pels, int32_t stride, uint16_t delay) {
+bool GifWriter::writeImage(const PelBox& box, const uint8_t* pels, int32_t stride, uint16_t delay,
+                           bool transparency) {
   GraphicsControlBlock control;
   control.DisposalMode = DISPOSE_DO_NOT;
   control.UserInputFlag = false;
   control.DelayTime = delay;
-  control.TransparentColor = NO_TRANSPARENT_COLOR;
+  control.TransparentColor = transparency ? transparent_ : NO_TRANSPARENT_COLOR;
   GifByteType extension[4];
   EGifGCBToExtension(&control, extension);
   if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) != GIF_OK ||

@@ -1,6 +1,7 @@
 // An animated GIF, written frame by frame: a global palette, and per frame only the
-// part that differs from the frame before. A frame that changes nothing extends the
-// delay of the one before it.
+// box around the pels that differ from the frame before, the pels in it that did not
+// change left transparent. A frame that changes nothing extends the delay of the one
+// before it.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +21,10 @@ class GifWriter {
   GifWriter(const GifWriter&) = delete;
   GifWriter& operator=(const GifWriter&) = delete;
 
-  // Takes over `descriptor` (closed by finish or the destructor). `palette` has 256 entries.
+  // Takes over `descriptor` (closed by finish or the destructor). `palette` has 256
+  // entries; frames never use `transparent` as a colour.
   bool open(int descriptor, int32_t width, int32_t height, const std::vector<uint32_t>& palette,
-            std::string& error);
+            uint8_t transparent, std::string& error);
   // `indexed` is the whole frame, top row first; pels outside `changed` equal the last
   // frame's. The frame is shown from `startCentis` on.
   bool addFrame(const std::vector<uint8_t>& indexed, const PelBox& changed, uint64_t startCentis,
@@ -33,17 +35,20 @@ class GifWriter {
  private:
   PelBox differingBox(const std::vector<uint8_t>& indexed, const PelBox& changed) const;
   bool writePending(uint64_t untilCentis);
-  bool writeImage(const PelBox& box, const uint8_t* pels, int32_t stride, uint16_t delay);
+  bool writeImage(const PelBox& box, const uint8_t* pels, int32_t stride, uint16_t delay,
+                  bool transparency);
   bool fail(std::string& error);
 
   GifFileType* gif_ = nullptr;
   int32_t width_ = 0;
   int32_t height_ = 0;
+  uint8_t transparent_ = 0;
   std::vector<uint8_t> previous_;
   bool hasPrevious_ = false;
   PelBox pendingBox_;
   std::vector<uint8_t> pendingPels_;
   uint64_t pendingStart_ = 0;
+  bool pendingIsFirst_ = false;
   bool hasPending_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "recorder/palette.h"
 
+#include <algorithm>
+
 #include "recorder/quantizer.h"
 
 namespace host {
@@ -28,7 +30,7 @@ const std::vector<uint32_t>& tableColours() {
 std::vector<uint32_t> buildPalette(const std::vector<uint32_t>& desktop) {
   std::vector<uint32_t> palette = tableColours();
   const std::vector<uint32_t> desktopColours =
-      quantizeColours(desktop, paletteSize - palette.size(), palette);
+      quantizeColours(desktop, transparentIndex - palette.size(), palette);
   palette.insert(palette.end(), desktopColours.begin(), desktopColours.end());
   palette.resize(paletteSize, 0x000000);
   return palette;
@@ -41,7 +43,8 @@ uint8_t ColourMapper::indexOf(uint32_t rgb) {
   if (const auto it = known_.find(rgb); it != known_.end()) return it->second;
   size_t best = 0;
   int32_t bestDistance = squaredDistance(rgb, palette_[0]);
-  for (size_t i = 1; i < palette_.size() && bestDistance != 0; ++i) {
+  const size_t colours = std::min<size_t>(palette_.size(), transparentIndex);
+  for (size_t i = 1; i < colours && bestDistance != 0; ++i) {
     const int32_t d = squaredDistance(rgb, palette_[i]);
     if (d < bestDistance) {
       best = i;

@@ -10,15 +10,18 @@
 namespace host {
 
 constexpr size_t paletteSize = 256;
+// The last entry is no colour: in a frame it marks the pels that stay as they were.
+constexpr uint8_t transparentIndex = 255;
 
 // The sixteen distinct colours of the platform's default colour table (indices 0..15).
 const std::vector<uint32_t>& tableColours();
 
-// 256 entries: the table colours first, then up to 240 colours for `desktop`
-// (0x00RRGGBB pels), then black.
+// 256 entries: the table colours first, then up to 239 colours for `desktop`
+// (0x00RRGGBB pels), then black up to the transparent entry.
 std::vector<uint32_t> buildPalette(const std::vector<uint32_t>& desktop);
 
-// The nearest palette entry of a colour (the lowest index among equals), remembered.
+// The nearest palette entry of a colour (the lowest index among equals, never the
+// transparent one), remembered.
 class ColourMapper {
  public:
   explicit ColourMapper(std::vector<uint32_t> palette);

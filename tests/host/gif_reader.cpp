@@ -15,8 +15,9 @@ std::vector<uint8_t> GifContents::lastPicture() const {
   for (const GifImage& image : images) {
     for (int y = 0; y < image.height; ++y) {
       for (int x = 0; x < image.width; ++x) {
-        picture[static_cast<size_t>(image.top + y) * width + image.left + x] =
-            image.pels[static_cast<size_t>(y) * image.width + x];
+        const uint8_t pel = image.pels[static_cast<size_t>(y) * image.width + x];
+        if (pel == image.transparent) continue;
+        picture[static_cast<size_t>(image.top + y) * width + image.left + x] = pel;
       }
     }
   }
@@ -55,6 +56,7 @@ GifContents readGif(const std::string& path) {
     if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) {
       image.delay = control.DelayTime;
       image.disposal = control.DisposalMode;
+      image.transparent = control.TransparentColor;
     }
     image.pels.assign(saved.RasterBits, saved.RasterBits + image.width * image.height);
     contents.images.push_back(std::move(image));

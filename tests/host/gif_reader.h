@@ -14,6 +14,7 @@ struct GifImage {
   int height = 0;
   int delay = 0;  // centiseconds
   int disposal = 0;
+  int transparent = -1;  // the index that leaves a pel as it was, or -1
   std::vector<uint8_t> pels;
 };
 
@@ -26,7 +27,8 @@ struct GifContents {
   std::vector<GifImage> images;
 
   int totalDelay() const;
-  // The picture after every image is drawn (palette indices, top row first).
+  // The picture after every image is drawn (palette indices, top row first; the
+  // screen starts as index 0).
   std::vector<uint8_t> lastPicture() const;
 };
 

@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "gif_reader.h"
@@ -24,7 +25,9 @@ class GifWriterTest : public ::testing::Test {
                 .string();
     const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
-    ASSERT_TRUE(writer_.open(fd, width, height, host::buildPalette({0x123456}), error_)) << error_;
+    ASSERT_TRUE(writer_.open(fd, width, height, host::buildPalette({0x123456}),
+                             host::transparentIndex, error_))
+        << error_;
   }
   void TearDown() override { std::filesystem::remove(path_); }
 
@@ -75,6 +78,23 @@ TEST_F(GifWriterTest, StoresOnlyThePelsThatChangedAndKeepsTheTotalTime) {
     EXPECT_GE(image.delay, 3);
     EXPECT_LE(image.delay, 4);
   }
+  EXPECT_EQ(gif.lastPicture(), pels_);
+}
+
+TEST_F(GifWriterTest, PelsThatStayTheSameAreTransparentInTheBoxAroundTheChanges) {
+  addFrame(0, 25, whole);
+  setPel(0, 0, 3);
+  setPel(width - 1, height - 1, 4);
+  addFrame(1, 25, whole);
+  const auto gif = finish(2, 25);
+  ASSERT_TRUE(gif.ok) << gif.error;
+  ASSERT_EQ(gif.images.size(), 2u);
+  EXPECT_EQ(gif.images[0].transparent, -1);
+  const auto& image = gif.images[1];
+  ASSERT_EQ(image.width * image.height, width * height);
+  EXPECT_EQ(image.transparent, host::transparentIndex);
+  EXPECT_EQ(std::count(image.pels.begin(), image.pels.end(), host::transparentIndex),
+            width * height - 2);
   EXPECT_EQ(gif.lastPicture(), pels_);
 }
 

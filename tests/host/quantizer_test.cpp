@@ -22,12 +22,12 @@ std::vector<uint32_t> noisyPicture(size_t pels, uint32_t seed) {
 
 TEST(Quantizer, GivesTheSameColoursWhateverTheOrderOfThePels) {
   std::vector<uint32_t> picture = noisyPicture(100000, 7);
-  const auto first = host::quantizeColours(picture, 240, host::tableColours());
-  EXPECT_EQ(first, host::quantizeColours(picture, 240, host::tableColours()));
+  const auto first = host::quantizeColours(picture, 239, host::tableColours());
+  EXPECT_EQ(first, host::quantizeColours(picture, 239, host::tableColours()));
   std::reverse(picture.begin(), picture.end());
   std::rotate(picture.begin(), picture.begin() + 12345, picture.end());
-  EXPECT_EQ(first, host::quantizeColours(picture, 240, host::tableColours()));
-  EXPECT_EQ(first.size(), 240u);
+  EXPECT_EQ(first, host::quantizeColours(picture, 239, host::tableColours()));
+  EXPECT_EQ(first.size(), 239u);
 }
 
 TEST(Quantizer, KeepsTheColoursOfAPictureThatHasFewEnough) {
@@ -60,6 +60,8 @@ TEST(Palette, MapsEveryTableColourToItsOwnEntry) {
   const auto& table = host::tableColours();
   for (size_t i = 0; i < table.size(); ++i) EXPECT_EQ(mapper.indexOf(table[i]), i);
   EXPECT_EQ(mapper.palette().size(), host::paletteSize);
+  // Nothing maps to the transparent entry, not even the colour it holds.
+  EXPECT_NE(mapper.indexOf(mapper.palette()[host::transparentIndex]), host::transparentIndex);
 }
 
 }  // namespace
