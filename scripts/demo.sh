@@ -15,11 +15,11 @@ dormivue=build/release/bin/dormivue
 export USER_INI="$PWD/out/demo-profile.db"
 for module in bounce space; do
   "$dormivue" record "$module" -o "out/$module.gif" --seconds 10 --size 800x600 \
-    --start-time 1000 --trace "out/$module.jsonl"
+    --start-time 1000
 done
 
 echo
 echo "Recorded:"
 for module in bounce space; do
-  echo "  $PWD/out/$module.gif   (journal: $PWD/out/$module.jsonl)"
+  echo "  $PWD/out/$module.gif"
 done

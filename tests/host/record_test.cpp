@@ -1,5 +1,6 @@
 // dormivue record with the Boxmover module: what lands in the files, and that a
 // rerun with the same start time gives the same bytes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include "gif_reader.h"
 #include "program_run.h"
 #include "recorder/palette.h"
+#include "recorder/png_writer.h"
 
 namespace {
 
@@ -46,6 +48,32 @@ TEST(Record, AGifOfTheRightLengthThatStoresOnlyWhatChanged) {
     EXPECT_LE(gif.images[k].height, 60) << k;
   }
   EXPECT_EQ(folder.files(), std::vector<std::string>{"box.gif"});
+}
+
+TEST(Record, TheDesktopPictureLiesUnderTheSaverAndItsColoursAreInThePalette) {
+  ScratchFolder folder;
+  dv::Picture desktop;
+  desktop.width = 32;
+  desktop.height = 16;
+  for (int32_t y = 0; y < desktop.height; ++y) {
+    for (int32_t x = 0; x < desktop.width; ++x) desktop.rgb.push_back(x < 16 ? 0x336699 : 0xF0E0D0);
+  }
+  const int fd = open(folder.file("desk.png").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::string error;
+  ASSERT_TRUE(host::writePng(fd, desktop, error)) << error;
+
+  const auto result = hosttest::runDormivue(
+      folder,
+      recordArgs(folder.file("box.gif"), {"--seconds", "1", "--desktop", folder.file("desk.png")}));
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const auto gif = hosttest::readGif(folder.file("box.gif"));
+  ASSERT_TRUE(gif.ok) << gif.error;
+  ASSERT_FALSE(gif.images.empty());
+  // 160x120 shows the 32x16 picture scaled to 240x120, centred: its halves meet at x = 80.
+  const auto& first = gif.images[0];
+  const auto colourAt = [&](int x, int y) { return gif.palette[first.pels[y * first.width + x]]; };
+  EXPECT_EQ(colourAt(2, 2), 0x336699u);
+  EXPECT_EQ(colourAt(157, 117), 0xF0E0D0u);
 }
 
 TEST(Record, TwoRunsWithTheSameStartTimeGiveTheSameBytes) {
@@ -133,6 +161,32 @@ TEST(Record, SigtermStopsTheSaverAndLeavesAValidFile) {
     ASSERT_TRUE(gif.ok) << gif.error;
     EXPECT_GE(gif.images.size(), 1u);
     EXPECT_EQ(folder.files(), std::vector<std::string>{"long.gif"});
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The saver modules of this build, where they have been built: the host's timeline
+// and the module's together must repeat exactly.
+TEST(Record, EverySaverModuleRecordsTheSameBytesTwice) {
+  for (const char* module : {"tessmap", "bounce", "space", "ledwink"}) {
+    SCOPED_TRACE(module);
+    const std::string file = std::string(DV_MODULE_DIR) + "/" + module + ".so";
+    if (!std::filesystem::exists(file)) continue;
+    ScratchFolder folder;
+    for (const char* name : {"a.gif", "b.gif"}) {
+      const auto result =
+          hosttest::runDormivue(folder,
+                                {"record", module, "-o", folder.file(name), "--seconds", "2",
+                                 "--size", "320x240", "--start-time", "777"},
+                                {{"DORMIVUE_MODULE_PATH", DV_MODULE_DIR}});
+      ASSERT_EQ(result.exitCode, 0) << result.err;
+    }
+    const std::string first = hosttest::readFile(folder.file("a.gif"));
+    EXPECT_GT(first.size(), 0u);
+    EXPECT_TRUE(first == hosttest::readFile(folder.file("b.gif")));
   }
 }
 
