@@ -80,6 +80,8 @@ TEST_F(ProfileLocationTest, HomeConfigWhenXdgIsUnsetOrRelative) {
     useDefaultLocation();
     EXPECT_EQ(dv::profilePath(), expected.string());
   }
+  ScopedEnvironment unset("XDG_CONFIG_HOME", nullptr);
+  useDefaultLocation();
   ASSERT_TRUE(write("Dormivue", "Ledwink", {1, 2, 3}));
   EXPECT_TRUE(std::filesystem::exists(expected));
   EXPECT_EQ(permissions(home / ".config" / "dormivue"), 0700u);

@@ -38,6 +38,10 @@ struct FrameState {
   ULONG pacingStop = 0;
   TID drawingThreadId = 0;
   TID pacingThreadId = 0;
+  // Whether this start created each thread: a stop waits only on threads it knows to
+  // be its own (an identifier of 0 would mean any thread of the process).
+  bool drawingThreadCreated = false;
+  bool pacingThreadCreated = false;
 };
 extern FrameState frameState;
 
@@ -55,6 +59,8 @@ bool stopRequested();
 // For a drawing thread that must end by itself (tessmap out of memory).
 void requestStop();
 bool pacingRequested();
+// The host's anchor block, for a drawing thread's seed.
+HAB anchorBlock();
 
 // The delay that `speed` selects: 70, 50, 30, 10 ms, else none.
 ULONG frameDelay(LONG speed);
@@ -69,9 +75,9 @@ T setting(T& field) {
 
 // Supplied by each module.
 struct ModuleDefinition {
-  void* record;               // the module's MODULE_SETTINGS
-  ULONG recordSize;           // 16, or 24 for bounce
-  const void* defaults;       // a MODULE_SETTINGS holding the defaults
+  void* record;          // the module's MODULE_SETTINGS
+  ULONG recordSize;      // 16, or 24 for bounce
+  const void* defaults;  // a MODULE_SETTINGS holding the defaults
   void (*drawingThread)(void*);
   const DvString* strings;
   ULONG stringCount;
@@ -79,7 +85,7 @@ struct ModuleDefinition {
   ULONG dialogCount;
   const DvIcon* icons;
   ULONG iconCount;
-  PFNWP dialogProc;           // null: the module has no dialog yet
+  PFNWP dialogProc;  // null: the module has no dialog yet
 };
 extern const ModuleDefinition moduleDefinition;
 

@@ -51,6 +51,10 @@ DV_API APIRET DosFreeMem(PVOID base);
 // a flag another thread sets (virtual time must see the loop make calls).
 DV_API void DvCallPoint(void);
 
+// Names the role ("drawing", "pacing") that the calling thread's next thread creation
+// writes to the journal.
+DV_API void DvSetNextThreadRole(const char* role);
+
 DV_API int _beginthread(void (*start)(void*), void* stack, unsigned stackSize, void* arg);
 DV_API void _endthread(void);
 DV_END_C

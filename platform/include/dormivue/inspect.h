@@ -59,6 +59,8 @@ DV_API std::string desktopName();
 DV_API uint32_t readPixel(int32_t x, int32_t y);  // platform coordinates, y up
 // Copies the screen top row first, as pictures are stored.
 DV_API void copyScreen(Picture& out);
+// Copies the rectangle top row first: out[0] is its top-left pel and outStride counts
+// pixels. Pels of the rectangle that lie off the screen are left as they are in out.
 DV_API void copyScreenRect(const RECTL& rect, uint32_t* out, size_t outStride);
 // A presentation space on the whole screen, tied to no window: for tools and tests.
 DV_API HPS openScreenPresentationSpace();

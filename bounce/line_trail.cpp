@@ -1,0 +1,72 @@
+// The drawing thread: each frame erases the oldest line of the trail, moves the
+// newest one on and draws it.
+#include <algorithm>
+#include <cstdlib>
+
+#include "bounce.h"
+#include "line_trail_steps.h"
+
+namespace bounce {
+namespace {
+
+int randomValue() {
+  return std::rand();
+}
+
+struct Screen {
+  HPS ps;
+  LONG width;
+  LONG height;
+};
+
+void drawLine(HPS ps, const POINTL& from, const POINTL& to) {
+  GpiMove(ps, &from);
+  GpiLine(ps, &to);
+}
+
+void drawFrame(LineTrail& trail, const Screen& screen) {
+  if (trail.ringFull) {
+    GpiSetColor(screen.ps, CLR_BLACK);
+    drawLine(screen.ps, trail.lineStarts[trail.slot], trail.lineEnds[trail.slot]);
+  }
+  if (colourRunEnds(trail, frame::setting(moduleSettings.colourRun))) {
+    trail.lineColour = pickLineColour(randomValue);
+    trail.runLength = 0;
+  }
+  GpiSetColor(screen.ps, trail.lineColour);
+  countLine(trail);
+  placeNextLine(trail, screen.width, screen.height, randomValue);
+  drawLine(screen.ps, trail.lineStarts[trail.slot], trail.lineEnds[trail.slot]);
+}
+
+}  // namespace
+
+void drawLineTrail(void*) {
+  POINTL lineStarts[maxLineCount];
+  POINTL lineEnds[maxLineCount];
+  LineTrail trail{};
+  trail.lineCount = ringCapacity(frame::setting(moduleSettings.lineCount));
+  trail.lineStarts = lineStarts;
+  trail.lineEnds = lineEnds;
+  // A screen without pels would leave nothing to reduce the random values modulo.
+  const Screen screen{frame::frameState.presentationSpace,
+                      std::max<LONG>(frame::frameState.screenWidth, 1),
+                      std::max<LONG>(frame::frameState.screenHeight, 1)};
+
+  GpiSetLineWidth(screen.ps, LINEWIDTH_THICK);
+  std::srand(WinGetCurrentTime(frame::anchorBlock()));
+  trail.lineColour = pickLineColour(randomValue);
+  if (frame::setting(moduleSettings.blankFirst) != 0) {
+    const RECTL whole{0, 0, frame::frameState.screenWidth, frame::frameState.screenHeight};
+    WinFillRect(screen.ps, &whole, CLR_BLACK);
+  }
+
+  while (!frame::stopRequested()) {
+    drawFrame(trail, screen);
+    frame::endFrame(frame::setting(moduleSettings.speed));
+    advanceSlot(trail);
+  }
+  _endthread();
+}
+
+}  // namespace bounce

@@ -1,0 +1,151 @@
+// The chooser, and the wrapper that holds the lock and the state file for as long as
+// real lights are driven.
+#include "lights_choice.h"
+
+#include <cstdlib>
+
+#include "console_lights.h"
+#include "lights_files.h"
+#include "x11_lights.h"
+
+namespace dv::leds {
+namespace {
+
+const char* const fallback = "; simulated lights";
+
+class ExclusiveLights final : public RealLights {
+ public:
+  ExclusiveLights(std::unique_ptr<LightsLock> lock, std::unique_ptr<RealLights> lights)
+      : lock_(std::move(lock)), lights_(std::move(lights)) {}
+  ~ExclusiveLights() override {
+    std::string message;
+    restore(message);
+  }
+
+  const char* name() const override { return lights_->name(); }
+  bool readLights(LightState& out) override { return lights_->readLights(out); }
+  bool writeLights(const LightState& lights) override { return lights_->writeLights(lights); }
+
+  // The state file stays when the lights did not come back, for another try.
+  bool restore(std::string& message) override {
+    const bool ok = lights_->restore(message);
+    if (ok) removeStateFile();
+    return ok;
+  }
+  std::string savedState() const override { return lights_->savedState(); }
+
+ private:
+  // Declared first, so that it is let go of last.
+  std::unique_ptr<LightsLock> lock_;
+  std::unique_ptr<RealLights> lights_;
+};
+
+bool putBackSavedState(const std::string& state, std::string& message) {
+  if (state.rfind("backend x11\n", 0) == 0) return restoreX11Lights(state, message);
+  if (state.rfind("backend console\n", 0) == 0) return restoreConsoleLights(state, message);
+  message = "the saved keyboard lights state is damaged";
+  return false;
+}
+
+// Called with the lock held: a state file now is one that a killed run left.
+bool putBackLeftState(std::string& message) {
+  std::string state, error;
+  if (!readStateFile(state, error)) {
+    message = error;
+    return error.empty();
+  }
+  if (!putBackSavedState(state, message)) return false;
+  removeStateFile();
+  return true;
+}
+
+bool waylandOnly() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* x11 = std::getenv("DISPLAY");
+  return wayland != nullptr && wayland[0] != '\0' && (x11 == nullptr || x11[0] == '\0');
+}
+
+std::unique_ptr<RealLights> openReal(const std::string& kind, std::string& error) {
+  if (kind == "x11") return openX11Lights(nullptr, X11Method::lightsAlone, error);
+  if (kind == "console") return openConsoleLights(error);
+  const char* x11 = std::getenv("DISPLAY");
+  if (x11 != nullptr && x11[0] != '\0')
+    return openX11Lights(nullptr, X11Method::lightsAlone, error);
+  return openConsoleLights(error);
+}
+
+}  // namespace
+
+std::unique_ptr<KeyboardBackend> openLights(const std::string& kind, bool virtualClock,
+                                            std::string& notice) {
+  notice.clear();
+  if (kind == "simulated") return nullptr;
+  if (kind != "x11" && kind != "console" && kind != "auto") {
+    notice = "unknown keyboard lights '" + kind + "' (simulated, x11, console, auto)" + fallback;
+    return nullptr;
+  }
+  if (virtualClock) {
+    if (kind != "auto")
+      notice =
+          std::string("real keyboard lights are not driven under the virtual clock") + fallback;
+    return nullptr;
+  }
+  if (kind != "console" && waylandOnly()) {
+    notice = std::string("a Wayland session lets no program set the keyboard lights") + fallback;
+    return nullptr;
+  }
+  auto lock = std::make_unique<LightsLock>();
+  std::string error;
+  switch (lock->take(error)) {
+    case LightsLock::Result::taken:
+      break;
+    case LightsLock::Result::heldElsewhere:
+      notice = std::string("another Dormivue process drives the keyboard lights") + fallback;
+      return nullptr;
+    case LightsLock::Result::failed:
+      notice = "keyboard lights: " + error + fallback;
+      return nullptr;
+  }
+  std::string message;
+  if (!putBackLeftState(message)) {
+    notice = "keyboard lights: a killed run's state did not come back (" + message + ")" + fallback;
+    return nullptr;
+  }
+  std::unique_ptr<RealLights> lights = openReal(kind, error);
+  if (!lights) {
+    notice = "keyboard lights: " + error + fallback;
+    return nullptr;
+  }
+  // Nothing is changed before the way back is on disk.
+  if (!writeStateFile(lights->savedState(), error)) {
+    notice = "keyboard lights: " + error + fallback;
+    return nullptr;
+  }
+  return std::make_unique<ExclusiveLights>(std::move(lock), std::move(lights));
+}
+
+int restoreSavedLights(std::string& message) {
+  LightsLock lock;
+  std::string error;
+  switch (lock.take(error)) {
+    case LightsLock::Result::taken:
+      break;
+    case LightsLock::Result::heldElsewhere:
+      message = "another Dormivue process drives the keyboard lights now and puts them back itself";
+      return 1;
+    case LightsLock::Result::failed:
+      message = error;
+      return 1;
+  }
+  std::string state;
+  if (!readStateFile(state, error)) {
+    message = error.empty() ? "no keyboard lights state was left to put back" : error;
+    return error.empty() ? 0 : 1;
+  }
+  if (!putBackSavedState(state, message)) return 1;
+  removeStateFile();
+  message = "the keyboard lights are back as they were";
+  return 0;
+}
+
+}  // namespace dv::leds

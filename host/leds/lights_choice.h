@@ -1,0 +1,39 @@
+// Where the lock lights go: the host's choice of keyboard backend.
+//
+// Real lights are driven by one process at a time: the first takes an exclusive flock
+// on $XDG_RUNTIME_DIR/dormivue-leds.lock (else /tmp/dormivue-leds-UID.lock) and holds
+// it while its backend lives. Before it changes a light it writes the state it found
+// to $XDG_RUNTIME_DIR/dormivue-leds.state (else /tmp/dormivue-leds-UID.state); a
+// clean restore removes that file. A run that was killed leaves the file behind, and
+// the state comes back with restoreSavedLights (`dormivue leds --restore`), or by
+// itself the next time real lights are opened.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "dormivue/inspect.h"
+
+namespace dv::leds {
+
+// kind: "simulated", "x11" (the display's Caps, Scroll and Num Lock lights, the lock
+// state left alone), "console" (the user's own text console) or "auto" (x11 where
+// DISPLAY is set, else the console).
+//
+// Returns the backend to pass to dv::setKeyboardBackend, or null: the caller keeps
+// the simulated lights. When real lights were asked for and cannot be had (no display,
+// a Wayland session, the virtual clock, another process driving them, an unknown
+// kind), notice holds one line saying so, for the caller to show once; it is empty
+// otherwise. "auto" under the virtual clock quietly means simulated.
+//
+// The backend puts the lights back when it is destroyed: after SAVER_STOP, call
+// dv::setKeyboardBackend(nullptr) (on every way out, signals included).
+std::unique_ptr<KeyboardBackend> openLights(const std::string& kind, bool virtualClock,
+                                            std::string& notice);
+
+// Puts back the state a killed run left in the state file. Returns the exit status
+// for the command: 0 when the state came back or nothing was left to put back, 1
+// otherwise (the file is kept for another try). message: one line for the user.
+int restoreSavedLights(std::string& message);
+
+}  // namespace dv::leds

@@ -1,0 +1,19 @@
+// A keyboard backend that drives lights a person sees, and must give them back.
+#pragma once
+
+#include <string>
+
+#include "dormivue/inspect.h"
+
+namespace dv::leds {
+
+class RealLights : public KeyboardBackend {
+ public:
+  // Puts back the state found when the backend was opened: the lights and any lock
+  // state that had to change with them. False, with a message, if it did not come back.
+  virtual bool restore(std::string& message) = 0;
+  // The state found at open, in the form the state file keeps.
+  virtual std::string savedState() const = 0;
+};
+
+}  // namespace dv::leds

@@ -1,0 +1,341 @@
+// The run token, the run queue and the deadlines of virtual time; the real-time
+// counterparts of the same calls.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "clock/scheduler_state.h"
+#include "internal/journal.h"
+#include "threads/thread_registry.h"
+
+namespace dv::sched {
+namespace {
+
+thread_local ThreadRecord* currentRecord = nullptr;
+thread_local int lockDepth = 0;
+
+struct ChannelImpl {
+  std::condition_variable realWake;
+  std::vector<ThreadRecord*> waiters;  // virtual time
+};
+
+ChannelImpl& implOf(WaitChannel& channel) {
+  return *static_cast<ChannelImpl*>(channel.impl);
+}
+
+[[noreturn]] void abortUnregistered(const char* op) {
+  std::fprintf(stderr,
+               "dormivue: %s was called in virtual time from a thread that is not a platform "
+               "thread\n",
+               op);
+  std::abort();
+}
+
+[[noreturn]] void abortLockHeld(const char* op) {
+  std::fprintf(stderr, "dormivue: %s was called with the scheduler lock held\n", op);
+  std::abort();
+}
+
+const char* describeWait(const ThreadRecord& record) {
+  return record.waitingFor.empty() ? "nothing" : record.waitingFor.c_str();
+}
+
+[[noreturn]] void abortAllBlocked() {
+  auto& s = state();
+  std::fprintf(stderr,
+               "dormivue: virtual clock: every platform thread is blocked and no wake-up is "
+               "pending (t=%s ms)\n",
+               journal::formatMillis(s.virtualNow.load()).c_str());
+  for (const auto& [tid, record] : s.threads) {
+    if (record->state == RunState::ended) continue;
+    std::fprintf(stderr, "  thread %u (%s) waits in %s\n", tid, record->name.c_str(),
+                 describeWait(*record));
+  }
+  std::fflush(stderr);
+  std::abort();
+}
+
+void leaveChannelLocked(ThreadRecord* record) {
+  if (record->channel == nullptr) return;
+  auto& waiters = static_cast<ChannelImpl*>(record->channel)->waiters;
+  waiters.erase(std::remove(waiters.begin(), waiters.end(), record), waiters.end());
+  record->channel = nullptr;
+}
+
+void wakeBlockedLocked(ThreadRecord* record) {
+  auto& s = state();
+  if (record->deadline != noDeadline) s.sleepers.erase({record->deadline, record->tid});
+  record->deadline = noDeadline;
+  leaveChannelLocked(record);
+  record->waitingFor.clear();
+  enqueueLocked(record);
+}
+
+// Deadlines come due in (deadline, tid) order.
+void wakeDueLocked(uint64_t now) {
+  auto& s = state();
+  while (!s.sleepers.empty() && s.sleepers.begin()->first <= now) {
+    ThreadRecord* record = findLocked(s.sleepers.begin()->second);
+    if (record == nullptr) {
+      s.sleepers.erase(s.sleepers.begin());
+      continue;
+    }
+    wakeBlockedLocked(record);
+  }
+}
+
+void grantLocked(ThreadRecord* record) {
+  auto& s = state();
+  s.holder = record->tid;
+  s.sliceStart = s.virtualNow.load();
+  record->state = RunState::running;
+  record->hasToken = true;
+  record->wake.notify_all();
+}
+
+void blockLocked(Guard& guard, ThreadRecord* me) {
+  me->state = RunState::blocked;
+  releaseTokenLocked(me);
+  dispatchLocked();
+  waitForTokenLocked(guard, me);
+}
+
+// The cost is charged only when it does not carry the clock past a deadline and the
+// holder's time slice is not used up while others wait.
+void switchPoint(const char* op, uint64_t cost) {
+  auto& s = state();
+  ThreadRecord* me = currentRecord;
+  if (!s.virtualMode.load(std::memory_order_relaxed)) {
+    if (me == nullptr) registerCaller(nullptr);
+    return;
+  }
+  if (me == nullptr) abortUnregistered(op);
+  Guard guard;
+  if (!guard.outermost()) abortLockHeld(op);
+  me->lastCall = op;
+  s.callCount.fetch_add(1, std::memory_order_relaxed);
+  for (;;) {
+    const uint64_t now = s.virtualNow.load();
+    if (!s.sleepers.empty() && now + cost > s.sleepers.begin()->first) {
+      const uint64_t due = std::max(now, s.sleepers.begin()->first);
+      s.virtualNow.store(due);
+      wakeDueLocked(due);
+      yieldLocked(guard, me);
+      continue;
+    }
+    if (!s.runQueue.empty() && now - s.sliceStart >= timeSliceMicros) {
+      yieldLocked(guard, me);
+      continue;
+    }
+    s.virtualNow.store(now + cost);
+    wakeDueLocked(now + cost);
+    return;
+  }
+}
+
+ThreadRecord* virtualCaller(const char* op, Guard& guard) {
+  ThreadRecord* me = currentRecord;
+  if (me == nullptr) abortUnregistered(op);
+  if (!guard.outermost()) abortLockHeld(op);
+  me->lastCall = op;
+  state().callCount.fetch_add(1, std::memory_order_relaxed);
+  return me;
+}
+
+}  // namespace
+
+State& state() {
+  static State* instance = [] {
+    auto* s = new State;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    s->realStartNanos = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+    s->realStartMillis =
+        static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+    return s;
+  }();
+  return *instance;
+}
+
+ThreadRecord* self() {
+  return currentRecord;
+}
+void setSelf(ThreadRecord* record) {
+  currentRecord = record;
+}
+
+Guard::Guard() {
+  if (lockDepth == 0) lock_ = std::unique_lock(state().lock);
+  ++lockDepth;
+}
+
+Guard::~Guard() {
+  --lockDepth;
+}
+
+ThreadRecord* findLocked(TID tid) {
+  auto& threads = state().threads;
+  auto it = threads.find(tid);
+  return it == threads.end() ? nullptr : it->second.get();
+}
+
+void enqueueLocked(ThreadRecord* record) {
+  record->state = RunState::runnable;
+  state().runQueue.push_back(record);
+}
+
+void releaseTokenLocked(ThreadRecord* me) {
+  auto& s = state();
+  me->hasToken = false;
+  if (s.holder == me->tid) s.holder = 0;
+}
+
+void dispatchLocked() {
+  auto& s = state();
+  if (s.holder != 0) return;
+  wakeDueLocked(s.virtualNow.load());
+  if (s.runQueue.empty() && !s.sleepers.empty()) {
+    const uint64_t due = std::max(s.virtualNow.load(), s.sleepers.begin()->first);
+    s.virtualNow.store(due);
+    wakeDueLocked(due);
+  }
+  if (s.runQueue.empty()) {
+    const bool anyBlocked = std::any_of(s.threads.begin(), s.threads.end(), [](const auto& entry) {
+      return entry.second->state == RunState::blocked;
+    });
+    if (anyBlocked) abortAllBlocked();
+    return;
+  }
+  ThreadRecord* next = s.runQueue.front();
+  s.runQueue.pop_front();
+  grantLocked(next);
+}
+
+void waitForTokenLocked(Guard& guard, ThreadRecord* me) {
+  me->wake.wait(guard.lock(), [me] { return me->hasToken; });
+}
+
+void yieldLocked(Guard& guard, ThreadRecord* me) {
+  releaseTokenLocked(me);
+  enqueueLocked(me);
+  dispatchLocked();
+  waitForTokenLocked(guard, me);
+}
+
+void restartClockLocked() {
+  auto& s = state();
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  s.realStartNanos = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+  s.realStartMillis =
+      static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+  s.virtualNow = 0;
+  s.sliceStart = 0;
+  s.sleepers.clear();
+  s.runQueue.clear();
+}
+
+uint64_t realElapsedMicros() {
+  const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                       .count();
+  return static_cast<uint64_t>(now - state().realStartNanos.load()) / 1000;
+}
+
+std::chrono::steady_clock::time_point realTimeOf(uint64_t micros) {
+  return std::chrono::steady_clock::time_point(
+             std::chrono::nanoseconds(state().realStartNanos.load())) +
+         std::chrono::microseconds(micros);
+}
+
+// ---- the interface ----------------------------------------------------------------
+
+void enterCall(const char* op) {
+  switchPoint(op, state().callCost.load());
+}
+void enterBlockingCall(const char* op) {
+  switchPoint(op, 0);
+}
+
+uint64_t nowMicros() {
+  auto& s = state();
+  return s.virtualMode.load(std::memory_order_relaxed) ? s.virtualNow.load() : realElapsedMicros();
+}
+
+bool isVirtual() {
+  return state().virtualMode.load(std::memory_order_relaxed);
+}
+
+void sleepMicros(uint64_t micros, const char* op) {
+  auto& s = state();
+  if (!isVirtual()) {
+    if (currentRecord == nullptr) registerCaller(nullptr);
+    if (micros == 0) {
+      std::this_thread::yield();
+    } else {
+      std::this_thread::sleep_until(realTimeOf(realElapsedMicros() + micros));
+    }
+    return;
+  }
+  Guard guard;
+  ThreadRecord* me = virtualCaller(op, guard);
+  if (micros == 0) {
+    if (!s.runQueue.empty()) yieldLocked(guard, me);
+    return;
+  }
+  me->deadline = s.virtualNow.load() + micros;
+  me->waitingFor = op;
+  s.sleepers.insert({me->deadline, me->tid});
+  blockLocked(guard, me);
+}
+
+WaitChannel::WaitChannel() : impl(new ChannelImpl) {}
+WaitChannel::~WaitChannel() {
+  delete static_cast<ChannelImpl*>(impl);
+}
+
+bool waitUntil(WaitChannel& channel, const std::function<bool()>& ready, uint64_t deadline,
+               const char* what) {
+  auto& s = state();
+  auto& impl = implOf(channel);
+  Guard guard;
+  if (!isVirtual()) {
+    if (!guard.outermost()) abortLockHeld(what);
+    if (deadline == noDeadline) {
+      impl.realWake.wait(guard.lock(), ready);
+      return true;
+    }
+    return impl.realWake.wait_until(guard.lock(), realTimeOf(deadline), ready);
+  }
+  ThreadRecord* me = virtualCaller(what, guard);
+  for (;;) {
+    if (ready()) return true;
+    if (deadline != noDeadline && s.virtualNow.load() >= deadline) return false;
+    me->waitingFor = what;
+    me->channel = &impl;
+    impl.waiters.push_back(me);
+    if (deadline != noDeadline) {
+      me->deadline = deadline;
+      s.sleepers.insert({deadline, me->tid});
+    }
+    blockLocked(guard, me);
+  }
+}
+
+void notifyAll(WaitChannel& channel) {
+  auto& impl = implOf(channel);
+  Guard guard;
+  impl.realWake.notify_all();
+  if (impl.waiters.empty()) return;
+  std::vector<ThreadRecord*> woken = impl.waiters;
+  std::sort(woken.begin(), woken.end(),
+            [](const ThreadRecord* a, const ThreadRecord* b) { return a->tid < b->tid; });
+  for (ThreadRecord* record : woken) wakeBlockedLocked(record);
+}
+
+void withLock(const std::function<void()>& f) {
+  Guard guard;
+  f();
+}
+
+}  // namespace dv::sched

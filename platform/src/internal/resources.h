@@ -1,0 +1,12 @@
+// The resources a loaded module carries in its descriptor. The pointers stay valid
+// while the module stays loaded.
+#pragma once
+
+#include "dormivue/module.h"
+
+namespace dv::resources {
+
+const DvDialog* findDialog(HMODULE module, ULONG id);  // null when missing
+const DvIcon* findIcon(HMODULE module, ULONG id);      // null when missing
+
+}  // namespace dv::resources

@@ -1,0 +1,79 @@
+// Where modules are looked for: DORMIVUE_MODULE_PATH, the build tree, the install folder.
+#include "loader/module_path.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "dormivue/inspect.h"
+#include "loader/module_table.h"
+
+namespace dv {
+namespace {
+
+void appendFolders(const char* list, std::vector<std::string>& out) {
+  if (list == nullptr) return;
+  std::string folders = list;
+  size_t start = 0;
+  while (start <= folders.size()) {
+    const size_t end = std::min(folders.find(':', start), folders.size());
+    if (end > start) out.push_back(folders.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+bool isRegularFile(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+std::vector<std::string> modulePath() {
+  std::vector<std::string> folders;
+  appendFolders(std::getenv("DORMIVUE_MODULE_PATH"), folders);
+  {
+    auto& s = loader::state();
+    std::lock_guard guard(s.lock);
+    folders.insert(folders.end(), s.buildTreeDirs.begin(), s.buildTreeDirs.end());
+  }
+  folders.push_back(DV_INSTALL_MODULE_DIR);
+  return folders;
+}
+
+void setBuildTreeModuleDirs(const std::vector<std::string>& dirs) {
+  auto& s = loader::state();
+  std::lock_guard guard(s.lock);
+  s.buildTreeDirs = dirs;
+}
+
+namespace loader {
+
+std::string libraryFileName(const std::string& name) {
+  const bool hasSuffix = name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0;
+  return hasSuffix ? name : name + ".so";
+}
+
+ModuleSearch findModuleFile(const std::string& name) {
+  ModuleSearch search;
+  if (name.find('/') != std::string::npos) {
+    search.found = isRegularFile(name);
+    search.path = name;
+    return search;
+  }
+  const std::string file = libraryFileName(name);
+  for (const auto& folder : modulePath()) {
+    search.searched.push_back(folder);
+    const std::string candidate = folder + "/" + file;
+    if (isRegularFile(candidate)) {
+      search.found = true;
+      search.path = candidate;
+      return search;
+    }
+  }
+  return search;
+}
+
+}  // namespace loader
+}  // namespace dv

@@ -1,0 +1,38 @@
+// The pixel rows the rasterizer draws into, and the conventions every primitive keeps.
+//
+// Pixels are 0x00RRGGBB. Row 0 is the bottom row (y grows upwards), so row(y) is
+// pixels + y * width. A primitive clips to the canvas itself and answers the
+// bounds of the pels it touched (right and top excluded; empty when it touched none).
+#pragma once
+
+#include <cstdint>
+
+#include "dormivue/types.h"
+
+namespace dv::raster {
+
+struct Canvas {
+  uint32_t* pixels = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+
+  uint32_t* row(int32_t y) const { return pixels + static_cast<int64_t>(y) * width; }
+};
+
+// Points are 64-bit so that a presentation space's origin can be added to any
+// 32-bit coordinate without overflow.
+struct Point {
+  int64_t x = 0;
+  int64_t y = 0;
+};
+
+constexpr RECTL emptyBounds() {
+  return RECTL{0, 0, 0, 0};
+}
+constexpr bool isEmpty(const RECTL& r) {
+  return r.xRight <= r.xLeft || r.yTop <= r.yBottom;
+}
+RECTL unite(const RECTL& a, const RECTL& b);
+RECTL intersect(const RECTL& a, const RECTL& b);
+
+}  // namespace dv::raster

@@ -1,0 +1,20 @@
+#include "raster/fill_rect.h"
+
+#include "raster/pel_run.h"
+
+namespace dv::raster {
+
+RECTL fillRect(Canvas& canvas, const RECTL& rect, uint32_t rgb) {
+  const RECTL r = intersect(rect, RECTL{0, 0, canvas.width, canvas.height});
+  if (isEmpty(r)) return r;
+  const int64_t count = r.xRight - r.xLeft;
+  if (count == canvas.width) {
+    const int64_t rows = r.yTop - r.yBottom;
+    fillPelRun(canvas.row(r.yBottom), count * rows, rgb);
+    return r;
+  }
+  for (int32_t y = r.yBottom; y < r.yTop; ++y) fillPelRun(canvas.row(y) + r.xLeft, count, rgb);
+  return r;
+}
+
+}  // namespace dv::raster

@@ -1,0 +1,44 @@
+// The host's and the tests' view of the screen. These calls cost nothing and are
+// not journalled.
+#include "dormivue/inspect.h"
+#include "raster/surface.h"
+
+namespace dv {
+
+bool setScreenSize(int32_t width, int32_t height) {
+  return raster::Surface::screen().resize(width, height);
+}
+
+int32_t screenWidth() {
+  return raster::Surface::screen().width();
+}
+int32_t screenHeight() {
+  return raster::Surface::screen().height();
+}
+
+void setDesktopPicture(const Picture& picture, const std::string& name) {
+  raster::Surface::screen().setDesktopPicture(picture, name);
+}
+
+void useBuiltinDesktop() {
+  raster::Surface::screen().useBuiltinDesktop();
+}
+std::string desktopName() {
+  return raster::Surface::screen().desktopName();
+}
+uint32_t readPixel(int32_t x, int32_t y) {
+  return raster::Surface::screen().pixel(x, y);
+}
+void copyScreen(Picture& out) {
+  raster::Surface::screen().copyTo(out);
+}
+
+void copyScreenRect(const RECTL& rect, uint32_t* out, size_t outStride) {
+  raster::Surface::screen().copyRect(rect, out, outStride);
+}
+
+std::vector<RECTL> takeDirtyRects() {
+  return raster::Surface::screen().takeDirtyRects();
+}
+
+}  // namespace dv

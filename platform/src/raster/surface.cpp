@@ -1,0 +1,136 @@
+#include "raster/surface.h"
+
+#include <algorithm>
+#include <new>
+
+#include "raster/desktop_picture.h"
+
+namespace dv::raster {
+namespace {
+constexpr const char* builtinDesktopName = "built-in";
+}
+
+Surface& Surface::screen() {
+  static Surface instance;
+  return instance;
+}
+
+Surface::Surface()
+    : pixels_(static_cast<size_t>(defaultWidth) * defaultHeight), pictureName_(builtinDesktopName) {
+  repaintLocked();
+}
+
+Canvas Surface::canvasLocked() {
+  return Canvas{pixels_.data(), width_, height_};
+}
+
+void Surface::repaintLocked() {
+  Canvas canvas = canvasLocked();
+  if (picture_) {
+    paintPicture(canvas, *picture_);
+  } else {
+    paintBuiltinDesktop(canvas);
+  }
+  dirty_.clear();
+  dirty_.add(RECTL{0, 0, width_, height_});
+}
+
+bool Surface::resize(int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0 || width > maxSide || height > maxSide ||
+      static_cast<int64_t>(width) * height > maxPixels) {
+    return false;
+  }
+  std::vector<uint32_t> pixels;
+  try {
+    pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  std::lock_guard guard(mutex_);
+  pixels_ = std::move(pixels);
+  width_ = width;
+  height_ = height;
+  repaintLocked();
+  return true;
+}
+
+void Surface::setDesktopPicture(const Picture& picture, const std::string& name) {
+  if (!isUsablePicture(picture)) {
+    useBuiltinDesktop();
+    return;
+  }
+  std::lock_guard guard(mutex_);
+  picture_ = picture;
+  pictureName_ = name;
+  repaintLocked();
+}
+
+void Surface::useBuiltinDesktop() {
+  std::lock_guard guard(mutex_);
+  picture_.reset();
+  pictureName_ = builtinDesktopName;
+  repaintLocked();
+}
+
+std::string Surface::desktopName() const {
+  std::lock_guard guard(mutex_);
+  return pictureName_;
+}
+
+void Surface::repaintDesktop() {
+  std::lock_guard guard(mutex_);
+  repaintLocked();
+}
+
+int32_t Surface::width() const {
+  std::lock_guard guard(mutex_);
+  return width_;
+}
+
+int32_t Surface::height() const {
+  std::lock_guard guard(mutex_);
+  return height_;
+}
+
+uint32_t Surface::pixel(int32_t x, int32_t y) const {
+  uint32_t rgb = 0;
+  return pixelAt(x, y, rgb) ? rgb : 0;
+}
+
+bool Surface::pixelAt(int64_t x, int64_t y, uint32_t& out) const {
+  std::lock_guard guard(mutex_);
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
+  out = pixels_[static_cast<size_t>(y) * width_ + static_cast<size_t>(x)];
+  return true;
+}
+
+void Surface::copyTo(Picture& out) const {
+  std::lock_guard guard(mutex_);
+  out.width = width_;
+  out.height = height_;
+  out.rgb.resize(pixels_.size());
+  for (int32_t top = 0; top < height_; ++top) {
+    const auto* row = pixels_.data() + static_cast<size_t>(height_ - 1 - top) * width_;
+    std::copy(row, row + width_, out.rgb.data() + static_cast<size_t>(top) * width_);
+  }
+}
+
+void Surface::copyRect(const RECTL& rect, uint32_t* out, size_t outStride) const {
+  if (out == nullptr || isEmpty(rect)) return;
+  std::lock_guard guard(mutex_);
+  const RECTL r = intersect(rect, RECTL{0, 0, width_, height_});
+  if (isEmpty(r)) return;
+  const auto count = static_cast<size_t>(r.xRight - r.xLeft);
+  for (int32_t y = r.yTop - 1; y >= r.yBottom; --y) {
+    const auto* row = pixels_.data() + static_cast<size_t>(y) * width_ + r.xLeft;
+    const auto outRow = static_cast<size_t>(rect.yTop - 1 - y);
+    std::copy(row, row + count, out + outRow * outStride + (r.xLeft - rect.xLeft));
+  }
+}
+
+std::vector<RECTL> Surface::takeDirtyRects() {
+  std::lock_guard guard(mutex_);
+  return dirty_.take();
+}
+
+}  // namespace dv::raster

@@ -1,0 +1,65 @@
+// The desktop surface: the one screen every presentation space draws on.
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dormivue/inspect.h"
+#include "raster/canvas.h"
+#include "raster/dirty_rects.h"
+
+namespace dv::raster {
+
+// Every member takes the surface's lock for the length of the call; draw() runs the
+// drawing under it and records what the drawing touched as dirty.
+class Surface {
+ public:
+  static constexpr int32_t defaultWidth = 1024;
+  static constexpr int32_t defaultHeight = 768;
+  static constexpr int32_t maxSide = 16384;
+  static constexpr int64_t maxPixels = int64_t{1} << 26;
+
+  static Surface& screen();
+
+  bool resize(int32_t width, int32_t height);
+  void setDesktopPicture(const Picture& picture, const std::string& name);
+  void useBuiltinDesktop();
+  std::string desktopName() const;
+  // Paints the desktop over everything and forgets earlier dirty areas.
+  void repaintDesktop();
+
+  int32_t width() const;
+  int32_t height() const;
+  uint32_t pixel(int32_t x, int32_t y) const;  // 0 outside
+  // The pel at (x, y); false outside the screen.
+  bool pixelAt(int64_t x, int64_t y, uint32_t& out) const;
+  void copyTo(Picture& out) const;
+  void copyRect(const RECTL& rect, uint32_t* out, size_t outStride) const;
+  std::vector<RECTL> takeDirtyRects();
+
+  template <class Drawing>
+  RECTL draw(Drawing&& drawing) {
+    std::lock_guard guard(mutex_);
+    Canvas canvas = canvasLocked();
+    const RECTL touched = drawing(canvas);
+    dirty_.add(touched);
+    return touched;
+  }
+
+ private:
+  Surface();
+  Canvas canvasLocked();
+  void repaintLocked();
+
+  mutable std::mutex mutex_;
+  int32_t width_ = defaultWidth;
+  int32_t height_ = defaultHeight;
+  std::vector<uint32_t> pixels_;
+  std::optional<Picture> picture_;
+  std::string pictureName_;
+  DirtyRects dirty_;
+};
+
+}  // namespace dv::raster

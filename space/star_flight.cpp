@@ -1,0 +1,66 @@
+// The drawing thread: stars launched near the middle fly outwards, faster and larger
+// with age, and are launched again once they have left the screen.
+#include <algorithm>
+#include <cstdlib>
+
+#include "space.h"
+#include "star_flight_steps.h"
+
+namespace space {
+namespace {
+
+int randomValue() {
+  return std::rand();
+}
+
+struct Screen {
+  HPS ps;
+  LONG width;
+  LONG height;
+};
+
+void fillSquare(HPS ps, const Star& star, LONG colour) {
+  const RECTL square = starSquare(star);
+  WinFillRect(ps, &square, colour);
+}
+
+void drawFrame(StarField& field, const Screen& screen) {
+  if (field.spawnPending) {
+    Star& star = field.stars[field.spawnSlot];
+    launchStar(star, screen.width, screen.height, randomValue);
+    fillSquare(screen.ps, star, CLR_WHITE);
+  }
+  const LONG moving = movingStars(field);
+  for (LONG k = 0; k < moving; ++k) {
+    Star& star = field.stars[k];
+    fillSquare(screen.ps, star, CLR_BLACK);
+    moveStar(star);
+    fillSquare(screen.ps, star, CLR_WHITE);
+  }
+  advanceLaunchSlot(field);
+  findRelaunch(field, screen.width, screen.height);
+}
+
+}  // namespace
+
+void flyStars(void*) {
+  // A screen without pels would leave nothing to reduce the random values modulo.
+  const Screen screen{frame::frameState.presentationSpace,
+                      std::max<LONG>(frame::frameState.screenWidth, 1),
+                      std::max<LONG>(frame::frameState.screenHeight, 1)};
+  std::srand(WinGetCurrentTime(frame::anchorBlock()));
+  Star stars[maxStarCount];
+  StarField field{};
+  field.starCount = starArraySize(frame::setting(moduleSettings.starCount));
+  field.stars = stars;
+  const RECTL whole{0, 0, frame::frameState.screenWidth, frame::frameState.screenHeight};
+  WinFillRect(screen.ps, &whole, CLR_BLACK);
+
+  while (!frame::stopRequested()) {
+    drawFrame(field, screen);
+    frame::endFrame(frame::setting(moduleSettings.speed));
+  }
+  _endthread();
+}
+
+}  // namespace space

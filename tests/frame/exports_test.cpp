@@ -1,0 +1,37 @@
+// A module library shows exactly its two exports and nothing else of its own.
+#include <gtest/gtest.h>
+#include <stdio.h>
+
+#include <set>
+#include <string>
+
+#include "module_cases.h"
+
+namespace {
+
+std::set<std::string> definedDynamicSymbols(const std::string& file) {
+  std::set<std::string> names;
+  const std::string command = "nm -D --defined-only " + file + " 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return names;
+  char line[512];
+  while (fgets(line, sizeof line, pipe) != nullptr) {
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    const size_t space = text.rfind(' ');
+    if (space != std::string::npos) names.insert(text.substr(space + 1));
+  }
+  pclose(pipe);
+  return names;
+}
+
+TEST(ModuleExports, AreExactlyTheSaverEntryAndTheVersionWord) {
+  for (const auto& module : moduleCases()) {
+    const std::string file = std::string(DV_MODULE_DIR) + "/" + module.name + ".so";
+    EXPECT_EQ(definedDynamicSymbols(file),
+              (std::set<std::string>{"MODULESOURCE_VERSION", "SAVER_PROC"}))
+        << file;
+  }
+}
+
+}  // namespace

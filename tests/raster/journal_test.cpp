@@ -1,0 +1,60 @@
+// What the graphics calls write to the journal, field by field.
+#include <gmock/gmock.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "screen_fixture.h"
+
+namespace {
+
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+
+TEST_F(ScreenTest, EveryCallWritesItsOwnFields) {
+  const auto path =
+      std::filesystem::temp_directory_path() / ("dv-raster-" + std::to_string(getpid()) + ".jsonl");
+  std::string error;
+  ASSERT_TRUE(dv::openJournal(path.string(), dv::JournalHeader{"raster", "", false}, error))
+      << error;
+  const RECTL r{-1, 2, 5, 6};
+  const POINTL a{3, 4};
+  const POINTL b{-7, 9};
+  WinFillRect(hps, &r, CLR_PINK);
+  GpiSetColor(hps, CLR_WHITE);
+  GpiSetLineWidth(hps, LINEWIDTH_THICK);
+  GpiSetLineType(hps, LINETYPE_DEFAULT);
+  GpiMove(hps, &a);
+  GpiLine(hps, &b);
+  GpiBeginPath(hps, 1);
+  GpiEndPath(hps);
+  GpiFillPath(hps, 1, FPATH_ALTERNATE);
+  GpiQueryPel(hps, &a);
+  dv::readPixel(1, 1);
+  dv::takeDirtyRects();
+  dv::closeJournal();
+
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::filesystem::remove(path);
+  const std::vector<std::string> expected{
+      R"("op":"WinFillRect","xLeft":-1,"yBottom":2,"xRight":5,"yTop":6,"colour":3})",
+      R"("op":"GpiSetColor","colour":-2})",
+      R"("op":"GpiSetLineWidth","width":131072})",
+      R"("op":"GpiSetLineType","type":0})",
+      R"("op":"GpiMove","x":3,"y":4})",
+      R"("op":"GpiLine","x":-7,"y":9})",
+      R"("op":"GpiBeginPath","path":1,"options":0})",
+      R"("op":"GpiEndPath","path":0,"options":0})",
+      R"("op":"GpiFillPath","path":1,"options":0})",
+      R"("op":"GpiQueryPel","x":3,"y":4,"result":-2})"};
+  ASSERT_EQ(lines.size(), expected.size() + 1) << "a header, then one line per call";
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_THAT(lines[i + 1], EndsWith(expected[i]));
+  EXPECT_THAT(lines[1], HasSubstr("\"t\":"));
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// The screen: size, desktop pictures, copies top row first, dirty rectangles.
+#include <algorithm>
+#include <vector>
+
+#include "screen_fixture.h"
+
+namespace {
+
+bool contains(const RECTL& outer, const RECTL& inner) {
+  return outer.xLeft <= inner.xLeft && outer.yBottom <= inner.yBottom &&
+         outer.xRight >= inner.xRight && outer.yTop >= inner.yTop;
+}
+
+int64_t area(const RECTL& r) {
+  return int64_t{r.xRight - r.xLeft} * (r.yTop - r.yBottom);
+}
+
+TEST_F(ScreenTest, FarApartDrawsStayTwoSmallDirtyRectangles) {
+  line({0, 0}, {3, 2});
+  const RECTL corner{35, 26, 38, 29};
+  WinFillRect(hps, &corner, CLR_RED);
+  const std::vector<RECTL> dirty = dv::takeDirtyRects();
+  ASSERT_EQ(dirty.size(), 2u);
+  EXPECT_TRUE(contains(dirty[0], RECTL{0, 0, 4, 3}) || contains(dirty[1], RECTL{0, 0, 4, 3}));
+  EXPECT_TRUE(contains(dirty[0], corner) || contains(dirty[1], corner));
+  EXPECT_LE(area(dirty[0]) + area(dirty[1]), 12 + 9);
+  EXPECT_TRUE(dv::takeDirtyRects().empty());
+}
+
+TEST_F(ScreenTest, ManyDrawsMergeIntoAFewRectanglesThatCoverThemAll) {
+  std::vector<RECTL> drawn;
+  for (int32_t i = 0; i < 30; ++i) {
+    const RECTL r{i, (i * 7) % 28, i + 2, (i * 7) % 28 + 2};
+    WinFillRect(hps, &r, CLR_YELLOW);
+    drawn.push_back(r);
+  }
+  const std::vector<RECTL> dirty = dv::takeDirtyRects();
+  EXPECT_LE(dirty.size(), 16u);
+  for (const RECTL& r : drawn) {
+    const RECTL clipped{r.xLeft, r.yBottom, std::min(r.xRight, width), std::min(r.yTop, height)};
+    EXPECT_TRUE(std::any_of(dirty.begin(), dirty.end(),
+                            [&](const RECTL& d) { return contains(d, clipped); }));
+  }
+}
+
+TEST_F(ScreenTest, DrawsOffTheScreenLeaveNothingDirty) {
+  line({-50, -50}, {-10, -20});
+  const RECTL off{50, 50, 60, 60};
+  WinFillRect(hps, &off, CLR_RED);
+  EXPECT_TRUE(dv::takeDirtyRects().empty());
+}
+
+TEST_F(ScreenTest, ResizeRepaintsTheDesktopAndMakesItAllDirty) {
+  ASSERT_TRUE(dv::setScreenSize(64, 48));
+  EXPECT_EQ(dv::screenWidth(), 64);
+  EXPECT_EQ(dv::screenHeight(), 48);
+  const std::vector<RECTL> dirty = dv::takeDirtyRects();
+  ASSERT_EQ(dirty.size(), 1u);
+  EXPECT_TRUE(contains(dirty[0], RECTL{0, 0, 64, 48}));
+  EXPECT_NE(dv::readPixel(32, 24), 0u);
+}
+
+TEST_F(ScreenTest, ImpossibleSizesAreRefusedAndTheScreenStays) {
+  for (const auto& [w, h] :
+       {std::pair{0, 10}, std::pair{10, -1}, std::pair{100000, 10}, std::pair{16384, 16384}}) {
+    EXPECT_FALSE(dv::setScreenSize(w, h)) << w << "x" << h;
+  }
+  EXPECT_EQ(dv::screenWidth(), width);
+  EXPECT_EQ(dv::screenHeight(), height);
+}
+
+TEST_F(ScreenTest, BuiltinDesktopIsTheSameEveryTimeAndNotFlat) {
+  dv::useBuiltinDesktop();
+  EXPECT_EQ(dv::desktopName(), "built-in");
+  dv::Picture first;
+  dv::copyScreen(first);
+  ASSERT_TRUE(dv::setScreenSize(width, height));
+  dv::Picture second;
+  dv::copyScreen(second);
+  EXPECT_EQ(first.rgb, second.rgb);
+  std::sort(first.rgb.begin(), first.rgb.end());
+  EXPECT_GT(std::unique(first.rgb.begin(), first.rgb.end()) - first.rgb.begin(), 8);
+}
+
+// A 2x1 picture on a 40x30 screen is scaled to 60x30 and its middle 40 columns
+// shown: the left half of the screen takes the left pel, the right half the right.
+TEST_F(ScreenTest, DesktopPictureFillsTheScreenCentred) {
+  dv::setDesktopPicture(dv::Picture{2, 1, {0xFF0000, 0x0000FF}}, "halves");
+  EXPECT_EQ(dv::desktopName(), "halves");
+  for (int32_t y : {0, 29}) {
+    EXPECT_EQ(dv::readPixel(0, y), 0xFF0000u);
+    EXPECT_EQ(dv::readPixel(19, y), 0xFF0000u);
+    EXPECT_EQ(dv::readPixel(20, y), 0x0000FFu);
+    EXPECT_EQ(dv::readPixel(39, y), 0x0000FFu);
+  }
+  dv::setDesktopPicture(dv::Picture{1, 2, {0x00FF00, 0xFFFF00}}, "top and bottom");
+  EXPECT_EQ(dv::readPixel(5, 29), 0x00FF00u) << "row 0 of a picture is the top";
+  EXPECT_EQ(dv::readPixel(5, 0), 0xFFFF00u);
+  dv::useBuiltinDesktop();
+}
+
+TEST_F(ScreenTest, UnusablePictureFallsBackToTheBuiltinDesktop) {
+  dv::setDesktopPicture(dv::Picture{4, 4, {1, 2, 3}}, "broken");
+  EXPECT_EQ(dv::desktopName(), "built-in");
+  dv::setDesktopPicture(dv::Picture{-1, 4, {}}, "broken");
+  EXPECT_EQ(dv::desktopName(), "built-in");
+}
+
+TEST_F(ScreenTest, CopiesComeTopRowFirst) {
+  const RECTL bottomLeft{0, 0, 1, 1};
+  WinFillRect(hps, &bottomLeft, CLR_RED);
+  const RECTL topRight{39, 29, 40, 30};
+  WinFillRect(hps, &topRight, CLR_BLUE);
+
+  dv::Picture shot;
+  dv::copyScreen(shot);
+  ASSERT_EQ(shot.width, width);
+  ASSERT_EQ(shot.height, height);
+  EXPECT_EQ(shot.rgb[39], 0x0000FFu);
+  EXPECT_EQ(shot.rgb[29 * 40], 0xFF0000u);
+
+  // A rectangle reaching past the screen keeps its own layout; outside pels stay as given.
+  std::vector<uint32_t> part(4 * 3, 0xABCDEF);
+  dv::copyScreenRect(RECTL{38, 28, 42, 31}, part.data(), 4);
+  EXPECT_EQ(part[0], 0xABCDEFu);  // row y = 30 lies above the screen
+  EXPECT_EQ(part[4 + 1], 0x0000FFu);
+  EXPECT_EQ(part[4 + 0], 0u);
+  EXPECT_EQ(part[4 + 2], 0xABCDEFu);
+}
+
+TEST_F(ScreenTest, PresentationSpacesAreSeparate) {
+  const HPS other = dv::openScreenPresentationSpace();
+  ASSERT_NE(other, hps);
+  GpiSetColor(other, CLR_RED);
+  line({1, 1}, {1, 1}, CLR_BLUE);
+  const POINTL p{2, 2};
+  GpiMove(other, &p);
+  GpiLine(other, &p);
+  EXPECT_EQ(dv::readPixel(1, 1), 0x0000FFu);
+  EXPECT_EQ(dv::readPixel(2, 2), 0xFF0000u);
+  dv::closeScreenPresentationSpace(other);
+  EXPECT_EQ(GpiLine(other, &p), GPI_ERROR);
+}
+
+}  // namespace
