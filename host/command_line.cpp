@@ -11,7 +11,7 @@ namespace {
 constexpr int usageExitCode = 2;
 
 bool isCommandName(std::string_view word) {
-  constexpr std::string_view names[] = {"list", "enable", "disable", "profile", "record"};
+  constexpr std::string_view names[] = {"list", "enable", "disable", "profile", "record", "run"};
   return std::find(std::begin(names), std::end(names), word) != std::end(names);
 }
 
@@ -140,9 +140,10 @@ ParseResult parseCommandLine(int argc, char** argv) {
   addPlainCommand(app, "profile", "the stored settings records, decoded", Command::profile,
                   options);
   addRecord(app, options, texts);
+  addRunCommand(app, options);
   if (argc > 1 && argv[1][0] != '-' && !isCommandName(argv[1])) {
     std::cerr << "dormivue: unknown command " << argv[1]
-              << " (the commands: list, enable, disable, profile, record)\n";
+              << " (the commands: list, enable, disable, profile, record, run)\n";
     return {std::nullopt, usageExitCode};
   }
   try {

@@ -16,6 +16,7 @@
 #include "display/sdl_video.h"
 #include "display/tone_player.h"
 #include "dormivue/inspect.h"
+#include "leds/lights_choice.h"
 #include "lights_choice.h"
 #include "module_search.h"
 #include "output_file.h"
@@ -125,11 +126,10 @@ bool setUpDesktop(const Options& options, const display::DisplayTarget& target,
 void setUpLights(const Options& options, display::VideoSession session) {
   const LightsKind kind =
       session == display::VideoSession::wayland ? LightsKind::simulated : options.leds;
-  std::string error;
-  if (!selectLights(kind, error)) {
-    say(error + "; the keyboard lights are simulated");
-    dv::setKeyboardBackend(nullptr);
-  }
+  std::string notice;
+  auto backend = dv::leds::openLights(lightsKindName(kind), false, notice);
+  if (!notice.empty()) say(notice);
+  dv::setKeyboardBackend(std::move(backend));
 }
 
 // Everything a run takes, given back in reverse order on every way out.

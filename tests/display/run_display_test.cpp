@@ -79,8 +79,8 @@ int drawnPelsShown(const std::vector<JournalLine>& journal, const Screenshot& be
     }
     if (op == "WinFillRect") {
       const uint32_t rgb = rgbOfIndex(static_cast<LONG>(line.number("colour")));
-      for (long y = line.number("yBottom") + 1; y < line.number("yTop"); y += 3) {
-        for (long x = line.number("xLeft") + 1; x < line.number("xRight"); x += 3) {
+      for (long y = line.number("yBottom"); y < line.number("yTop"); y += 3) {
+        for (long x = line.number("xLeft"); x < line.number("xRight"); x += 3) {
           shown += showsDrawnPel(before, shot, static_cast<int>(x), static_cast<int>(y), rgb);
         }
       }
@@ -108,6 +108,8 @@ bool containsOp(const std::vector<JournalLine>& journal, const std::string& op) 
   return false;
 }
 
+constexpr unsigned long desktopColour = 0x405060;
+
 class RunOnDisplay : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -115,6 +117,10 @@ class RunOnDisplay : public ::testing::Test {
     if (server_->display().empty()) GTEST_SKIP() << "no Xvfb to run on";
     x_ = server_->connection();
     root_ = DefaultRootWindow(x_);
+    // A desktop of its own colour, so that a module's black shows as drawing too.
+    XSetWindowBackground(x_, root_, desktopColour);
+    XClearWindow(x_, root_);
+    XSync(x_, False);
     trace_ = std::string(DV_BINARY_DIR) + "/test-output/display-trace-" + std::to_string(getpid()) +
              ".jsonl";
     std::filesystem::create_directories(std::filesystem::path(trace_).parent_path());
