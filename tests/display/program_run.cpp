@@ -82,8 +82,11 @@ bool waitUntil(const std::function<bool()>& ready, int boundSeconds) {
   return ready();
 }
 
+// An exited child stays a zombie until waited for; that counts as gone.
 bool processAlive(pid_t pid) {
-  return kill(pid, 0) == 0;
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == 0;
 }
 
 }  // namespace dvtest

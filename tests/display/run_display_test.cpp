@@ -170,16 +170,25 @@ TEST_F(RunOnDisplay, EachModuleShowsItsFirstFrames) {
   for (const std::string& module : modulesToShow()) {
     SCOPED_TRACE(module);
     const auto running = start({module, "--seconds", "2"});
-    const bool drew = waitForDrawing(root_, before_);
+    // Screenshots all through the run: on a busy machine the first change seen may be
+    // the window appearing, before the module has drawn.
+    std::vector<Screenshot> shots;
+    dvtest::waitUntil([&] {
+      Screenshot shot = dvtest::takeScreenshot(x_, root_);
+      if (shot.rgb != before_.rgb && shots.size() < 40) shots.push_back(std::move(shot));
+      return !dvtest::processAlive(running.pid);
+    });
     const auto finished = dvtest::waitFor(running);
-    ASSERT_TRUE(drew);
     EXPECT_TRUE(finished.exited) << finished.errors;
     EXPECT_EQ(finished.status, 0) << finished.errors;
+    ASSERT_FALSE(shots.empty());
     const auto journal = dvtest::readJournal(trace_);
     ASSERT_FALSE(journal.empty());
     EXPECT_EQ(journal.front().fields.at("width"), "1024");
     EXPECT_EQ(journal.front().fields.at("clock"), "real");
-    EXPECT_GT(drawnPelsShown(journal, before_, shot_), 0);
+    int shown = 0;
+    for (const Screenshot& shot : shots) shown += drawnPelsShown(journal, before_, shot);
+    EXPECT_GT(shown, 0);
     expectEveryThreadEnded(journal);
   }
 }
