@@ -26,7 +26,6 @@ std::optional<DisplayTarget> chooseTarget(const TargetRequest& request, std::str
     error = "-root and -window-id name two different windows; give one";
     return std::nullopt;
   }
-  if (request.root) return DisplayTarget{TargetKind::rootWindow};
   const bool fromEnvironment = request.windowId.empty() && request.environmentWindow != nullptr &&
                                *request.environmentWindow != '\0';
   if (!request.windowId.empty() || fromEnvironment) {
@@ -40,6 +39,7 @@ std::optional<DisplayTarget> chooseTarget(const TargetRequest& request, std::str
     target.windowId = *id;
     return target;
   }
+  if (request.root) return DisplayTarget{TargetKind::rootWindow};
   if (request.windowSize) {
     DisplayTarget target{TargetKind::window};
     target.width = request.windowSize->first;

@@ -28,7 +28,8 @@ struct TargetRequest {
   const char* environmentWindow = nullptr;                // $XSCREENSAVER_WINDOW
 };
 
-// -root and -window-id win over $XSCREENSAVER_WINDOW, which wins over --window.
+// -window-id wins over $XSCREENSAVER_WINDOW, which XScreenSaver sets to the window that
+// stands for the root (so -root draws there when it is set), which wins over --window.
 std::optional<DisplayTarget> chooseTarget(const TargetRequest& request, std::string& error);
 
 // True for the targets XScreenSaver owns: it reads the input and ends the hack itself.

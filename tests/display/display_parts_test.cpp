@@ -35,7 +35,7 @@ TEST(WindowId, TakesDecimalAndHexAndRefusesTheRest) {
   }
 }
 
-TEST(Target, HackOptionsWinOverTheEnvironmentWhichWinsOverAWindow) {
+TEST(Target, AGivenWindowWinsOverTheEnvironmentWhichStandsForTheRoot) {
   const std::pair<int32_t, int32_t> size{320, 200};
   const struct {
     host::display::TargetRequest request;
@@ -46,7 +46,8 @@ TEST(Target, HackOptionsWinOverTheEnvironmentWhichWinsOverAWindow) {
       {{false, "", size, nullptr}, TargetKind::window, 0},
       {{false, "", size, "77"}, TargetKind::foreignWindow, 77},
       {{false, "0x10", size, "77"}, TargetKind::foreignWindow, 16},
-      {{true, "", std::nullopt, "77"}, TargetKind::rootWindow, 0},
+      {{true, "", std::nullopt, "77"}, TargetKind::foreignWindow, 77},
+      {{true, "", std::nullopt, nullptr}, TargetKind::rootWindow, 0},
       {{false, "", std::nullopt, ""}, TargetKind::fullScreen, 0},
       {{true, "5", std::nullopt, nullptr}, std::nullopt, 0},
       {{false, "", std::nullopt, "junk"}, std::nullopt, 0},
