@@ -10,10 +10,10 @@ namespace {
 
 constexpr int usageExitCode = 2;
 
-constexpr const char* commandNames = "list, enable, disable, profile, record";
+constexpr const char* commandNames = "list, enable, disable, profile, record, run";
 
 bool isCommandName(std::string_view word) {
-  constexpr std::string_view names[] = {"list", "enable", "disable", "profile", "record"};
+  constexpr std::string_view names[] = {"list", "enable", "disable", "profile", "record", "run"};
   return std::find(std::begin(names), std::end(names), word) != std::end(names);
 }
 
@@ -142,6 +142,7 @@ ParseResult parseCommandLine(int argc, char** argv) {
   addPlainCommand(app, "profile", "the stored settings records, decoded", Command::profile,
                   options);
   addRecord(app, options, texts);
+  addRunCommand(app, options);
   if (argc < 2) {
     std::cerr << "dormivue: say which command: " << commandNames << " (--help says more)\n";
     return {std::nullopt, usageExitCode};

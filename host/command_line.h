@@ -5,11 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "commands/run.h"
 #include "lights_choice.h"
 
 namespace host {
 
-enum class Command { none, list, enable, disable, profile, record };
+enum class Command { none, list, enable, disable, profile, record, run };
 enum class ClockChoice { virtualTime, real };
 
 struct ScreenSize {
@@ -31,6 +32,7 @@ struct Options {
   std::optional<uint32_t> startTime;
   std::string trace;
   LightsKind leds = LightsKind::simulated;
+  RunOptions run;
 };
 
 struct ParseResult {

@@ -1,6 +1,9 @@
 #include "lights_choice.h"
 
+#include <cstdio>
+
 #include "dormivue/inspect.h"
+#include "leds/lights_choice.h"
 
 namespace host {
 
@@ -26,10 +29,14 @@ const char* lightsKindName(LightsKind kind) {
   return "simulated";
 }
 
-// The X11 and console backends live in host/leds/; until they are wired in here,
-// every kind gets the simulated lights.
-bool selectLights(LightsKind, std::string&) {
-  dv::setKeyboardBackend(nullptr);
+// Real lights that cannot be had are no failure: the simulated ones take over, and
+// the user is told once why.
+bool selectLights(LightsKind kind, std::string&) {
+  std::string notice;
+  const bool virtualClock = dv::clockMode() == dv::ClockMode::virtualTime;
+  auto backend = dv::leds::openLights(lightsKindName(kind), virtualClock, notice);
+  if (!notice.empty()) std::fprintf(stderr, "dormivue: %s\n", notice.c_str());
+  dv::setKeyboardBackend(std::move(backend));
   return true;
 }
 

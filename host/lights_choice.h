@@ -11,7 +11,9 @@ enum class LightsKind { simulated, x11, console, automatic };
 std::optional<LightsKind> lightsKindFromName(const std::string& name);
 const char* lightsKindName(LightsKind kind);
 
-// Installs the keyboard backend for the kind; false with a message when it cannot.
+// Installs the keyboard backend for the kind (call it after the clock mode is set);
+// false with a message when it cannot. After SAVER_STOP the caller puts the lights
+// back with dv::setKeyboardBackend(nullptr).
 bool selectLights(LightsKind kind, std::string& error);
 
 }  // namespace host

@@ -32,6 +32,11 @@ struct Outputs {
   OutputFile journal;
 };
 
+// Puts the keyboard lights back on every way out, after the module has stopped.
+struct LightsGuard {
+  ~LightsGuard() { dv::setKeyboardBackend(nullptr); }
+};
+
 // Closes the journal on every way out, before its file is renamed or removed.
 struct JournalGuard {
   ~JournalGuard() { close(); }
@@ -249,6 +254,7 @@ int recordModule(const Options& options) {
       !selectLights(options.leds, error)) {
     return reportFailure(error);
   }
+  LightsGuard lights;
   JournalGuard journal;
   PlatformSession session;
   if (!session.open(error)) return reportFailure(error);
