@@ -29,12 +29,8 @@ void drawFrame(LineTrail& trail, const Screen& screen) {
     GpiSetColor(screen.ps, CLR_BLACK);
     drawLine(screen.ps, trail.lineStarts[trail.slot], trail.lineEnds[trail.slot]);
   }
-  if (colourRunEnds(trail, frame::setting(moduleSettings.colourRun))) {
-    trail.lineColour = pickLineColour(randomValue);
-    trail.runLength = 0;
-  }
-  GpiSetColor(screen.ps, trail.lineColour);
-  countLine(trail);
+  GpiSetColor(screen.ps,
+              nextLineColour(trail, frame::setting(moduleSettings.colourRun), randomValue));
   placeNextLine(trail, screen.width, screen.height, randomValue);
   drawLine(screen.ps, trail.lineStarts[trail.slot], trail.lineEnds[trail.slot]);
 }

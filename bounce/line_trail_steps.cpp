@@ -17,10 +17,6 @@ LONG previousSlot(const LineTrail& trail) {
   return trail.slot == 0 ? trail.lineCount - 1 : trail.slot - 1;
 }
 
-bool colourRunEnds(const LineTrail& trail, LONG colourRun) {
-  return trail.runLength == colourRun;
-}
-
 void countLine(LineTrail& trail) {
   // A run shortened below the count while the saver runs never ends again; the
   // count must still not overflow.

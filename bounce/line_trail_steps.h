@@ -103,10 +103,19 @@ void placeNextLine(LineTrail& trail, LONG width, LONG height, Draw&& draw) {
   mirrorAtEdges(start, end, trail.velocity, width, height, draw);
 }
 
-// Whether the colour run is over; an equality test, so every colour serves exactly
-// colourRun lines.
-bool colourRunEnds(const LineTrail& trail, LONG colourRun);
 void countLine(LineTrail& trail);
+
+// The colour of the next line. Every colour serves exactly colourRun lines, counting
+// from the very first line; the test is for equality.
+template <class Draw>
+LONG nextLineColour(LineTrail& trail, LONG colourRun, Draw&& draw) {
+  if (trail.runLength == colourRun) {
+    trail.lineColour = pickLineColour(draw);
+    trail.runLength = 0;
+  }
+  countLine(trail);
+  return trail.lineColour;
+}
 
 void advanceSlot(LineTrail& trail);
 

@@ -1,0 +1,169 @@
+#include "command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <charconv>
+#include <iostream>
+
+namespace host {
+namespace {
+
+constexpr int usageExitCode = 2;
+
+bool isCommandName(std::string_view word) {
+  constexpr std::string_view names[] = {"list", "enable", "disable", "profile", "record", "run"};
+  return std::find(std::begin(names), std::end(names), word) != std::end(names);
+}
+
+std::optional<int32_t> parseSide(std::string_view text) {
+  int32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+void addProfileApp(CLI::App& command, Options& options) {
+  command
+      .add_option("--profile-app", options.profileApp,
+                  "application name of the settings records in the user profile")
+      ->capture_default_str();
+}
+
+struct RecordTexts {
+  std::string size = "1024x768";
+  std::string clock = "virtual";
+  std::string leds = "simulated";
+  std::optional<uint32_t> startTime;
+};
+
+void addRecord(CLI::App& app, Options& options, RecordTexts& texts) {
+  CLI::App* record = app.add_subcommand("record", "run a module headless and record it");
+  addProfileApp(*record, options);
+  record->add_option("MODULE", options.module, "module name, or a module file's path")->required();
+  record->add_option("-o,--output", options.output,
+                     "FILE.gif (animated) or FILE.png (the last frame); none: a dry run");
+  record->add_option("--seconds", options.seconds, "length of the recording")
+      ->check(CLI::Range(1u, 86400u))
+      ->capture_default_str();
+  record->add_option("--size", texts.size, "screen size WxH")->capture_default_str();
+  record->add_option("--fps", options.fps, "frames per second")
+      ->check(CLI::Range(1u, 100u))
+      ->capture_default_str();
+  record->add_flag("--pacing", options.pacing, "ask the module for its pacing thread");
+  record->add_option("--desktop", options.desktop, "PNG picture under the saver window");
+  record->add_option("--clock", texts.clock, "virtual or real")
+      ->check(CLI::IsMember({"virtual", "real"}))
+      ->capture_default_str();
+  record->add_option("--start-time", texts.startTime,
+                     "milliseconds on the virtual clock at its start (repeats a run exactly)");
+  record->add_option("--trace", options.trace, "write the journal of platform calls to FILE");
+  record->add_option("--leds", texts.leds, "keyboard lights: simulated, x11, console or auto")
+      ->check(CLI::IsMember({"simulated", "x11", "console", "auto"}))
+      ->capture_default_str();
+  record->callback([&options] { options.command = Command::record; });
+}
+
+void addModuleCommand(CLI::App& app, const char* name, const char* description, Command command,
+                      Options& options) {
+  CLI::App* sub = app.add_subcommand(name, description);
+  addProfileApp(*sub, options);
+  sub->add_option("MODULE", options.module, "module name, or a module file's path")->required();
+  sub->callback([&options, command] { options.command = command; });
+}
+
+void addPlainCommand(CLI::App& app, const char* name, const char* description, Command command,
+                     Options& options) {
+  CLI::App* sub = app.add_subcommand(name, description);
+  addProfileApp(*sub, options);
+  sub->callback([&options, command] { options.command = command; });
+}
+
+// Values that CLI11 takes as text and that need our own checks.
+bool finishRecordOptions(const RecordTexts& texts, Options& options, std::string& error) {
+  const auto size = parseScreenSize(texts.size, error);
+  if (!size) return false;
+  options.size = *size;
+  options.clock = texts.clock == "real" ? ClockChoice::real : ClockChoice::virtualTime;
+  options.leds = lightsKindFromName(texts.leds).value_or(LightsKind::simulated);
+  options.startTime = texts.startTime;
+  if (options.startTime && options.clock == ClockChoice::real) {
+    error = "--start-time sets the virtual clock; it does not go with --clock real";
+    return false;
+  }
+  if (!options.trace.empty() && options.trace == options.output) {
+    error = "the picture and the journal cannot be the same file";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<ScreenSize> parseScreenSize(const std::string& text, std::string& error) {
+  const size_t x = text.find_first_of("xX");
+  const auto width =
+      x == std::string::npos ? std::nullopt : parseSide(std::string_view(text).substr(0, x));
+  const auto height =
+      x == std::string::npos ? std::nullopt : parseSide(std::string_view(text).substr(x + 1));
+  if (!width || !height) {
+    error = "--size wants WIDTHxHEIGHT in pels, e.g. 1024x768, not \"" + text + "\"";
+    return std::nullopt;
+  }
+  const auto inRange = [](int32_t side) {
+    return side >= minimumScreenSide && side <= maximumScreenSide;
+  };
+  if (!inRange(*width) || !inRange(*height)) {
+    error = "a module cannot serve a " + text + " screen: each side must be " +
+            std::to_string(minimumScreenSide) + " to " + std::to_string(maximumScreenSide) +
+            " pels";
+    return std::nullopt;
+  }
+  if (int64_t{*width} * *height > maximumScreenPixels) {
+    error = "a module cannot serve a " + text + " screen: at most " +
+            std::to_string(maximumScreenPixels) + " pels in all";
+    return std::nullopt;
+  }
+  return ScreenSize{*width, *height};
+}
+
+ParseResult parseCommandLine(int argc, char** argv) {
+  Options options;
+  RecordTexts texts;
+  CLI::App app("Runs and records screen-saver modules.", "dormivue");
+  app.require_subcommand(1);
+  addPlainCommand(app, "list", "modules found, their titles and enabled state", Command::list,
+                  options);
+  addModuleCommand(app, "enable", "mark a module enabled", Command::enable, options);
+  addModuleCommand(app, "disable", "mark a module disabled", Command::disable, options);
+  addPlainCommand(app, "profile", "the stored settings records, decoded", Command::profile,
+                  options);
+  addRecord(app, options, texts);
+  addRunCommand(app, options);
+  if (argc > 1 && argv[1][0] != '-' && !isCommandName(argv[1])) {
+    std::cerr << "dormivue: unknown command " << argv[1]
+              << " (the commands: list, enable, disable, profile, record, run)\n";
+    return {std::nullopt, usageExitCode};
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return {std::nullopt, app.exit(e)};
+  } catch (const CLI::CallForAllHelp& e) {
+    return {std::nullopt, app.exit(e)};
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "dormivue: " << e.what() << "\n";
+    return {std::nullopt, usageExitCode};
+  }
+  if (options.command == Command::record) {
+    std::string error;
+    if (!finishRecordOptions(texts, options, error)) {
+      std::cerr << "dormivue: " << error << "\n";
+      return {std::nullopt, usageExitCode};
+    }
+  }
+  return {options, 0};
+}
+
+}  // namespace host

@@ -1,0 +1,54 @@
+// The command line of dormivue: which command, and the options it was given.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "commands/run.h"
+#include "lights_choice.h"
+
+namespace host {
+
+enum class Command { none, list, enable, disable, profile, record, run };
+enum class ClockChoice { virtualTime, real };
+
+struct ScreenSize {
+  int32_t width = 1024;
+  int32_t height = 768;
+};
+
+struct Options {
+  Command command = Command::none;
+  std::string profileApp = "Dormivue";
+  std::string module;
+  std::string output;  // empty: a dry run
+  uint32_t seconds = 20;
+  ScreenSize size;
+  uint32_t fps = 25;
+  bool pacing = false;
+  std::string desktop;
+  ClockChoice clock = ClockChoice::virtualTime;
+  std::optional<uint32_t> startTime;
+  std::string trace;
+  LightsKind leds = LightsKind::simulated;
+  RunOptions run;
+};
+
+struct ParseResult {
+  std::optional<Options> options;  // empty: exit with exitCode
+  int exitCode = 0;
+};
+
+// Parses argv; help and errors are printed here (errors as one "dormivue: ..." line).
+ParseResult parseCommandLine(int argc, char** argv);
+
+// Sizes no module can serve; modules may narrow this further.
+constexpr int32_t minimumScreenSide = 16;
+constexpr int32_t maximumScreenSide = 16384;
+constexpr int64_t maximumScreenPixels = int64_t{1} << 26;
+
+// "WxH" with both sides in range; the error says what is wrong.
+std::optional<ScreenSize> parseScreenSize(const std::string& text, std::string& error);
+
+}  // namespace host

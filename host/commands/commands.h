@@ -1,0 +1,17 @@
+// The commands of dormivue. Each returns the program's exit status and reports its
+// own errors as one "dormivue: ..." line.
+#pragma once
+
+#include "command_line.h"
+
+namespace host {
+
+int listModules(const Options& options);
+int setModuleEnabled(const Options& options, bool enabled);
+int showProfile(const Options& options);
+int recordModule(const Options& options);
+
+// One error line on stderr; returns the failure status.
+int reportFailure(const std::string& message);
+
+}  // namespace host

@@ -1,0 +1,39 @@
+#include <cstdio>
+
+#include "commands/commands.h"
+#include "module_search.h"
+#include "platform_session.h"
+#include "saver_module.h"
+
+namespace host {
+
+int reportFailure(const std::string& message) {
+  std::fprintf(stderr, "dormivue: %s\n", message.c_str());
+  return 1;
+}
+
+int listModules(const Options& options) {
+  std::string error;
+  PlatformSession session;
+  if (!session.open(error)) return reportFailure(error);
+  const std::vector<ModuleFile> files = findModuleFiles();
+  if (files.empty()) {
+    std::printf("no modules found\n");
+    return 0;
+  }
+  for (const ModuleFile& file : files) {
+    auto module = SaverModule::load(file.path, session.anchorBlock(), options.profileApp, error);
+    if (!module) {
+      std::printf("%-10s (not loadable: %s)\n", file.name.c_str(), error.c_str());
+      continue;
+    }
+    const std::string title = module->queryName();
+    const std::optional<ULONG> enabled = module->queryEnabled();
+    const char* state = !enabled ? "enabled state unknown" : *enabled != 0 ? "enabled" : "disabled";
+    std::printf("%-10s %-12s %-9s %s\n", file.name.c_str(), ('"' + title + '"').c_str(), state,
+                file.path.c_str());
+  }
+  return 0;
+}
+
+}  // namespace host

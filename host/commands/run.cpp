@@ -1,0 +1,302 @@
+#include "commands/run.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include "command_line.h"
+#include "desktop/picture_file.h"
+#include "display/desktop_capture.h"
+#include "display/display_target.h"
+#include "display/presentation_loop.h"
+#include "display/saver_window.h"
+#include "display/sdl_video.h"
+#include "display/tone_player.h"
+#include "dormivue/inspect.h"
+#include "leds/lights_choice.h"
+#include "lights_choice.h"
+#include "module_search.h"
+#include "output_file.h"
+#include "platform_session.h"
+#include "saver_module.h"
+#include "signals.h"
+
+namespace host {
+namespace {
+
+using display::TargetKind;
+
+constexpr int failureExitCode = 1;
+
+void say(const std::string& line) {
+  std::fprintf(stderr, "dormivue: %s\n", line.c_str());
+}
+
+std::string hexOf(const std::vector<uint8_t>& data) {
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (const uint8_t byte : data) {
+    hex += digits[byte >> 4];
+    hex += digits[byte & 15];
+  }
+  return hex;
+}
+
+std::string storedSettingsHex(const std::string& app, const std::string& title) {
+  std::vector<dv::ProfileEntry> entries;
+  std::string ignored;
+  if (!dv::listProfile(app, entries, ignored)) return "";
+  for (const auto& entry : entries) {
+    if (entry.key == title) return hexOf(entry.data);
+  }
+  return "";
+}
+
+// Faults for the tests of the ways out; honoured only under DORMIVUE_TEST=1.
+void injectTestFaults() {
+  const char* test = std::getenv("DORMIVUE_TEST");
+  const char* fault = std::getenv("DORMIVUE_INJECT_FAULT");
+  if (test == nullptr || std::strcmp(test, "1") != 0 || fault == nullptr) return;
+  if (std::strcmp(fault, "windowCreate") == 0) dv::injectFault(dv::Fault::windowCreate);
+}
+
+std::optional<std::string> chooseEnabledModule(HAB anchorBlock, const std::string& profileApp,
+                                               std::string& error) {
+  std::vector<std::string> enabled;
+  for (const ModuleFile& file : findModuleFiles()) {
+    std::string ignored;
+    auto module = SaverModule::load(file.path, anchorBlock, profileApp, ignored);
+    if (!module) continue;
+    const auto word = module->queryEnabled();
+    if (word && *word != 0) enabled.push_back(file.path);
+  }
+  if (enabled.empty()) {
+    error = "no enabled module to run (see dormivue list)";
+    return std::nullopt;
+  }
+  std::random_device seed;
+  std::uniform_int_distribution<size_t> pick(0, enabled.size() - 1);
+  return enabled[pick(seed)];
+}
+
+bool checkServableSize(const display::SaverWindow& window, std::string& error) {
+  const std::string size = std::to_string(window.width()) + "x" + std::to_string(window.height());
+  if (!parseScreenSize(size, error)) return false;
+  if (!dv::setScreenSize(window.width(), window.height())) {
+    error = "a module cannot serve a " + size + " screen";
+    return false;
+  }
+  return true;
+}
+
+std::optional<dv::Picture> captureUnderWindow(const display::DisplayTarget& target,
+                                              const display::SaverWindow& window,
+                                              std::string& error) {
+  if (target.kind == TargetKind::foreignWindow)
+    return display::captureWindow(target.windowId, error);
+  const display::WindowPlacement p = window.placement();
+  return display::captureRootArea({p.x, p.y, p.width, p.height}, error);
+}
+
+// What lies under the saver window: the chosen picture, else what the screen showed.
+bool setUpDesktop(const Options& options, const display::DisplayTarget& target,
+                  const display::SaverWindow& window, display::VideoSession session,
+                  std::string& error) {
+  if (!options.desktop.empty()) {
+    dv::Picture picture;
+    if (!readPicture(options.desktop, picture, error)) return false;
+    dv::setDesktopPicture(picture, std::filesystem::path(options.desktop).filename().string());
+    return true;
+  }
+  std::string why;
+  const auto captured = session == display::VideoSession::wayland
+                            ? std::nullopt
+                            : captureUnderWindow(target, window, why);
+  if (captured) {
+    dv::setDesktopPicture(*captured, "screen");
+  } else {
+    dv::useBuiltinDesktop();
+  }
+  return true;
+}
+
+void setUpLights(const Options& options, display::VideoSession session) {
+  const LightsKind kind =
+      session == display::VideoSession::wayland ? LightsKind::simulated : options.leds;
+  std::string notice;
+  auto backend = dv::leds::openLights(lightsKindName(kind), false, notice);
+  if (!notice.empty()) say(notice);
+  dv::setKeyboardBackend(std::move(backend));
+}
+
+// Everything a run takes, given back in reverse order on every way out.
+class RunSession {
+ public:
+  explicit RunSession(const Options& options) : options_(options) {}
+  ~RunSession() {
+    if (module_) module_->stop();
+    dv::setToneSink(nullptr);
+    tones_.reset();
+    closeJournal();
+    module_.reset();
+    dv::setKeyboardBackend(nullptr);
+    window_.reset();
+    video_.reset();
+  }
+  RunSession(const RunSession&) = delete;
+  RunSession& operator=(const RunSession&) = delete;
+
+  int run();
+
+ private:
+  bool prepare(std::string& error);
+  bool loadModule(std::string& error);
+  void startTones();
+  void closeJournal();
+
+  const Options& options_;
+  PlatformSession platform_;
+  std::unique_ptr<display::SdlVideo> video_;
+  std::unique_ptr<display::SaverWindow> window_;
+  std::unique_ptr<SaverModule> module_;
+  std::unique_ptr<display::TonePlayer> tones_;
+  OutputFile journal_;
+};
+
+std::optional<display::DisplayTarget> chooseTarget(const RunOptions& options, std::string& error) {
+  display::TargetRequest request{options.root, options.windowId, std::nullopt,
+                                 std::getenv("XSCREENSAVER_WINDOW")};
+  if (options.window) {
+    const auto size = parseScreenSize(*options.window, error);
+    if (!size) {
+      if (error.starts_with("--size")) error.replace(0, 6, "--window");
+      return std::nullopt;
+    }
+    request.windowSize = std::pair(size->width, size->height);
+  }
+  return display::chooseTarget(request, error);
+}
+
+bool RunSession::prepare(std::string& error) {
+  const auto target = chooseTarget(options_.run, error);
+  if (!target) return false;
+  if (!dv::setClockMode(dv::ClockMode::real)) {
+    error = "the real clock cannot be set";
+    return false;
+  }
+  if (!platform_.open(error)) return false;
+  const display::VideoSession session = display::detectVideoSession();
+  video_ = display::SdlVideo::open(session, error);
+  if (!video_) return false;
+  if (session == display::VideoSession::wayland) {
+    say("a Wayland session: the built-in desktop lies under the saver and the keyboard "
+        "lights are simulated");
+  }
+  window_ = display::SaverWindow::open(*target, error);
+  if (!window_ || !checkServableSize(*window_, error)) return false;
+  if (!setUpDesktop(options_, *target, *window_, session, error)) return false;
+  setUpLights(options_, session);
+  return loadModule(error);
+}
+
+bool RunSession::loadModule(std::string& error) {
+  std::string name = options_.module;
+  if (name.empty()) {
+    const auto chosen = chooseEnabledModule(platform_.anchorBlock(), options_.profileApp, error);
+    if (!chosen) return false;
+    name = *chosen;
+  }
+  module_ = SaverModule::load(name, platform_.anchorBlock(), options_.profileApp, error);
+  if (!module_) return false;
+  const std::string title = module_->queryName();
+  if (!options_.trace.empty()) {
+    const dv::JournalHeader header{module_->name(), storedSettingsHex(options_.profileApp, title),
+                                   options_.pacing};
+    if (!journal_.create(options_.trace, error)) return false;
+    if (!dv::openJournal(journal_.temporaryPath(), header, error)) {
+      error = "cannot write the journal " + options_.trace + ": " + error;
+      return false;
+    }
+  }
+  return true;
+}
+
+// The journal of every run that opened one is kept, a failed start's included.
+void RunSession::closeJournal() {
+  if (!dv::journalOpen()) return;
+  dv::closeJournal();
+  std::string error;
+  if (!journal_.commit(error)) say(error);
+}
+
+void RunSession::startTones() {
+  std::string notice;
+  tones_ = display::TonePlayer::open(notice);
+  if (!notice.empty()) say(notice);
+  if (tones_) dv::setToneSink(tones_->sink());
+}
+
+int RunSession::run() {
+  std::string error;
+  if (!prepare(error)) {
+    say(error);
+    return failureExitCode;
+  }
+  startTones();
+  injectTestFaults();
+  window_->show();
+  window_->presentAll();
+  if (stopSignalReceived()) return 0;
+  if (module_->start(options_.pacing ? 1 : 0) == 0) {
+    say(module_->name() + " did not start: it opened no saver window");
+    return failureExitCode;
+  }
+  display::presentUntilStopped(*window_, {options_.run.seconds, stopSignalReceived});
+  module_->stop();
+  return 0;
+}
+
+}  // namespace
+
+void addRunCommand(CLI::App& app, Options& options) {
+  CLI::App* run = app.add_subcommand("run", "show a module on the display; any input stops it");
+  run->add_option("--profile-app", options.profileApp,
+                  "application name of the settings records in the user profile")
+      ->capture_default_str();
+  run->add_option("MODULE", options.module, "module name or file; none: a random enabled module");
+  run->add_option("--window", options.run.window,
+                  "a window of WxH pels instead of the full screen");
+  run->add_option("--seconds", options.run.seconds, "stop after this many seconds")
+      ->check(CLI::Range(1u, 86400u * 365));
+  run->add_flag("--pacing", options.pacing, "ask the module for its pacing thread");
+  run->add_option("--desktop", options.desktop, "PNG picture under the saver window");
+  run->add_option("--trace", options.trace, "write the journal of platform calls to FILE");
+  run->add_option("--leds", options.run.leds, "keyboard lights: simulated, x11, console or auto")
+      ->check(CLI::IsMember({"simulated", "x11", "console", "auto"}))
+      ->capture_default_str();
+  run->add_flag("--root", options.run.root, "draw on the root window (XScreenSaver: -root)");
+  run->add_option("--window-id", options.run.windowId,
+                  "draw into this X window (XScreenSaver: -window-id)");
+  run->callback([&options] {
+    options.command = Command::run;
+    options.leds = lightsKindFromName(options.run.leds).value_or(LightsKind::automatic);
+  });
+}
+
+std::vector<std::string> spellHackOptions(int argc, char** argv) {
+  std::vector<std::string> args(argv, argv + argc);
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "-root" || args[i] == "-window-id") args[i].insert(0, "-");
+  }
+  return args;
+}
+
+int runCommand(const Options& options) {
+  RunSession session(options);
+  return session.run();
+}
+
+}  // namespace host

@@ -1,0 +1,149 @@
+#include "display/desktop_capture.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <bit>
+#include <memory>
+
+namespace host::display {
+namespace {
+
+struct DisplayCloser {
+  void operator()(Display* display) const { XCloseDisplay(display); }
+};
+using DisplayHandle = std::unique_ptr<Display, DisplayCloser>;
+
+struct ImageDestroyer {
+  void operator()(XImage* image) const { XDestroyImage(image); }
+};
+using ImageHandle = std::unique_ptr<XImage, ImageDestroyer>;
+
+// X reports a failed request through a process-wide handler that exits by default.
+int lastXError = 0;
+int rememberXError(Display*, XErrorEvent* event) {
+  lastXError = event->error_code;
+  return 0;
+}
+
+class QuietXErrors {
+ public:
+  explicit QuietXErrors(Display* display) : display_(display) {
+    lastXError = 0;
+    previous_ = XSetErrorHandler(rememberXError);
+  }
+  ~QuietXErrors() {
+    XSync(display_, False);
+    XSetErrorHandler(previous_);
+  }
+  bool failed() {
+    XSync(display_, False);
+    return lastXError != 0;
+  }
+
+ private:
+  Display* display_;
+  int (*previous_)(Display*, XErrorEvent*);
+};
+
+uint32_t channel(unsigned long pixel, unsigned long mask) {
+  if (mask == 0) return 0;
+  const int shift = std::countr_zero(mask);
+  const int bits = std::popcount(mask);
+  const auto value = static_cast<uint32_t>((pixel & mask) >> shift);
+  const uint32_t top = (1u << bits) - 1;
+  return top == 0 ? 0 : (value * 255 + top / 2) / top;
+}
+
+std::optional<dv::Picture> toPicture(XImage& image, std::string& error) {
+  if (image.red_mask == 0 || image.green_mask == 0 || image.blue_mask == 0) {
+    error = "the screen uses colour maps, not true colour";
+    return std::nullopt;
+  }
+  dv::Picture picture;
+  picture.width = image.width;
+  picture.height = image.height;
+  picture.rgb.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+  const bool plain = image.bits_per_pixel == 32 && image.red_mask == 0xFF0000 &&
+                     image.green_mask == 0xFF00 && image.blue_mask == 0xFF &&
+                     image.byte_order == LSBFirst;
+  for (int y = 0; y < image.height; ++y) {
+    uint32_t* out = picture.rgb.data() + static_cast<size_t>(y) * image.width;
+    if (plain) {
+      const auto* row = reinterpret_cast<const uint32_t*>(image.data + y * image.bytes_per_line);
+      std::transform(row, row + image.width, out, [](uint32_t p) { return p & 0xFFFFFFu; });
+      continue;
+    }
+    for (int x = 0; x < image.width; ++x) {
+      const unsigned long p = XGetPixel(&image, x, y);
+      out[x] = channel(p, image.red_mask) << 16 | channel(p, image.green_mask) << 8 |
+               channel(p, image.blue_mask);
+    }
+  }
+  return picture;
+}
+
+DisplayHandle openDisplay(std::string& error) {
+  DisplayHandle display(XOpenDisplay(nullptr));
+  if (!display) error = "no X display to capture";
+  return display;
+}
+
+std::optional<dv::Picture> captureDrawable(Display* display, Window window, int x, int y,
+                                           unsigned width, unsigned height, std::string& error) {
+  QuietXErrors quiet(display);
+  ImageHandle image(XGetImage(display, window, x, y, width, height, AllPlanes, ZPixmap));
+  if (quiet.failed() || !image) {
+    error = "X refused to read the screen";
+    return std::nullopt;
+  }
+  return toPicture(*image, error);
+}
+
+}  // namespace
+
+std::optional<dv::Picture> captureRootArea(const CaptureArea& area, std::string& error) {
+  const DisplayHandle display = openDisplay(error);
+  if (!display) return std::nullopt;
+  Screen* screen = DefaultScreenOfDisplay(display.get());
+  const int left = std::max(area.x, 0);
+  const int top = std::max(area.y, 0);
+  const int right = std::min(area.x + area.width, WidthOfScreen(screen));
+  const int bottom = std::min(area.y + area.height, HeightOfScreen(screen));
+  if (right <= left || bottom <= top) {
+    error = "the area lies off the screen";
+    return std::nullopt;
+  }
+  return captureDrawable(display.get(), RootWindowOfScreen(screen), left, top,
+                         static_cast<unsigned>(right - left), static_cast<unsigned>(bottom - top),
+                         error);
+}
+
+std::optional<dv::Picture> captureWindow(uint64_t windowId, std::string& error) {
+  const DisplayHandle display = openDisplay(error);
+  if (!display) return std::nullopt;
+  XWindowAttributes attributes{};
+  {
+    QuietXErrors quiet(display.get());
+    const Status found = XGetWindowAttributes(display.get(), windowId, &attributes);
+    if (quiet.failed() || found == 0) {
+      error = "no such window";
+      return std::nullopt;
+    }
+  }
+  if (attributes.map_state != IsViewable) {
+    error = "the window is not on the screen";
+    return std::nullopt;
+  }
+  return captureDrawable(display.get(), windowId, 0, 0, static_cast<unsigned>(attributes.width),
+                         static_cast<unsigned>(attributes.height), error);
+}
+
+uint64_t rootWindowId() {
+  std::string ignored;
+  const DisplayHandle display = openDisplay(ignored);
+  return display ? DefaultRootWindow(display.get()) : 0;
+}
+
+}  // namespace host::display

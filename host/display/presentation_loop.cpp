@@ -1,0 +1,71 @@
+#include "display/presentation_loop.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "dormivue/inspect.h"
+
+namespace host::display {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool needsFullCopy(const SDL_Event& event, uint32_t windowId) {
+  if (event.type != SDL_WINDOWEVENT || event.window.windowID != windowId) return false;
+  switch (event.window.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int millisecondsUntil(Clock::time_point when) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count();
+  return static_cast<int>(std::clamp<int64_t>(left, 0, 1000));
+}
+
+}  // namespace
+
+StopReason presentUntilStopped(SaverWindow& window, const LoopLimits& limits) {
+  const auto framePeriod = std::chrono::nanoseconds(1'000'000'000 / window.refreshRate());
+  const auto start = Clock::now();
+  const auto end =
+      limits.seconds ? std::optional(start + std::chrono::seconds(*limits.seconds)) : std::nullopt;
+  InputWatch input(window.windowId(), window.foreign());
+  auto nextFrame = start;
+  bool fullCopy = true;
+  for (;;) {
+    if (limits.signalled != nullptr && limits.signalled()) return StopReason::signal;
+    const auto now = Clock::now();
+    if (end && now >= *end) return StopReason::timeUp;
+    if (now >= nextFrame) {
+      if (fullCopy) {
+        dv::takeDirtyRects();
+        window.presentAll();
+        fullCopy = false;
+      } else {
+        window.present(dv::takeDirtyRects());
+      }
+      // Behind by more than a frame (a stall): start the rhythm again from now.
+      nextFrame = std::max(nextFrame + framePeriod, now);
+    }
+    const auto wake = end ? std::min(nextFrame, *end) : nextFrame;
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, std::max(1, millisecondsUntil(wake))) == 0) continue;
+    do {
+      if (const auto reason = input.stopFor(event)) return *reason;
+      if (needsFullCopy(event, window.windowId())) {
+        window.surfaceChanged();
+        fullCopy = true;
+      }
+    } while (SDL_PollEvent(&event) != 0);
+  }
+}
+
+}  // namespace host::display

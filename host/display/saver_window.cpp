@@ -1,0 +1,165 @@
+#include "display/saver_window.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+
+#include "display/desktop_capture.h"
+#include "dormivue/inspect.h"
+
+namespace host::display {
+namespace {
+
+int displayUnderPointer() {
+  int x = 0;
+  int y = 0;
+  SDL_GetGlobalMouseState(&x, &y);
+  const SDL_Point point{x, y};
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&point, &bounds)) return i;
+  }
+  return 0;
+}
+
+SDL_Window* createOwnWindow(const DisplayTarget& target, std::string& error) {
+  const int display = displayUnderPointer();
+  SDL_Rect bounds{0, 0, 0, 0};
+  if (SDL_GetDisplayBounds(display, &bounds) != 0) {
+    error = std::string("no display bounds (") + SDL_GetError() + ")";
+    return nullptr;
+  }
+  SDL_Window* window = nullptr;
+  if (target.kind == TargetKind::window) {
+    window = SDL_CreateWindow("Dormivue", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                              SDL_WINDOWPOS_CENTERED_DISPLAY(display), target.width, target.height,
+                              SDL_WINDOW_HIDDEN);
+  } else {
+    window =
+        SDL_CreateWindow("Dormivue", bounds.x, bounds.y, bounds.w, bounds.h,
+                         SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+  if (window == nullptr) error = std::string("cannot open a window (") + SDL_GetError() + ")";
+  return window;
+}
+
+SDL_Window* adoptWindow(const DisplayTarget& target, std::string& error) {
+  const uint64_t id = target.kind == TargetKind::rootWindow ? rootWindowId() : target.windowId;
+  if (id == 0) {
+    error = "no X display, so no root window to draw on";
+    return nullptr;
+  }
+  SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(id));
+  if (window == nullptr) {
+    error = "cannot draw into window " + std::to_string(id) + " (" + SDL_GetError() + ")";
+  }
+  return window;
+}
+
+}  // namespace
+
+std::unique_ptr<SaverWindow> SaverWindow::open(const DisplayTarget& target, std::string& error) {
+  const bool foreign = isHackTarget(target);
+  SDL_Window* window = foreign ? adoptWindow(target, error) : createOwnWindow(target, error);
+  if (window == nullptr) return nullptr;
+  std::unique_ptr<SaverWindow> saver(new SaverWindow(window, foreign));
+  if (foreign && !saver->refreshSurface()) {
+    error = std::string("cannot draw into the window (") + SDL_GetError() + ")";
+    return nullptr;
+  }
+  return saver;
+}
+
+SaverWindow::SaverWindow(SDL_Window* window, bool foreign) : window_(window), foreign_(foreign) {
+  SDL_GetWindowSize(window_, &width_, &height_);
+}
+
+SaverWindow::~SaverWindow() {
+  SDL_DestroyWindow(window_);
+}
+
+WindowPlacement SaverWindow::placement() const {
+  WindowPlacement p;
+  SDL_GetWindowPosition(window_, &p.x, &p.y);
+  SDL_GetWindowSize(window_, &p.width, &p.height);
+  return p;
+}
+
+uint32_t SaverWindow::windowId() const {
+  return SDL_GetWindowID(window_);
+}
+
+int SaverWindow::refreshRate() const {
+  SDL_DisplayMode mode{};
+  const int index = SDL_GetWindowDisplayIndex(window_);
+  if (index >= 0 && SDL_GetCurrentDisplayMode(index, &mode) == 0 && mode.refresh_rate >= 20 &&
+      mode.refresh_rate <= 500) {
+    return mode.refresh_rate;
+  }
+  return 60;
+}
+
+void SaverWindow::show() {
+  if (foreign_) return;
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+  surfaceChanged();
+}
+
+void SaverWindow::surfaceChanged() {
+  surfaceValid_ = false;
+}
+
+bool SaverWindow::refreshSurface() {
+  if (surfaceValid_) return true;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return false;
+  surfaceValid_ = true;
+  return true;
+}
+
+void SaverWindow::present(const std::vector<RECTL>& rects) {
+  if (rects.empty() || !refreshSurface()) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  const int32_t screenW = dv::screenWidth();
+  const int32_t screenH = dv::screenHeight();
+  std::vector<SDL_Rect> updated;
+  updated.reserve(rects.size());
+  const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+                      surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  for (const RECTL& dirty : rects) {
+    const RECTL r{std::max(dirty.xLeft, 0), std::max(dirty.yBottom, 0),
+                  std::min({dirty.xRight, screenW, surface->w}), std::min(dirty.yTop, screenH)};
+    // Platform rows count up from the bottom of the screen, the surface's down from the top.
+    const int32_t top = screenH - r.yTop;
+    const int32_t rows = std::min(r.yTop - r.yBottom, surface->h - top);
+    const int32_t columns = r.xRight - r.xLeft;
+    if (columns <= 0 || rows <= 0 || top < 0) continue;
+    const RECTL clipped{r.xLeft, r.yTop - rows, r.xRight, r.yTop};
+    auto* target = static_cast<uint8_t*>(surface->pixels) +
+                   static_cast<size_t>(top) * surface->pitch + static_cast<size_t>(r.xLeft) * 4;
+    if (direct) {
+      dv::copyScreenRect(clipped, reinterpret_cast<uint32_t*>(target),
+                         static_cast<size_t>(surface->pitch) / 4);
+    } else {
+      staging_.resize(static_cast<size_t>(columns) * rows);
+      dv::copyScreenRect(clipped, staging_.data(), static_cast<size_t>(columns));
+      target = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(top) * surface->pitch +
+               static_cast<size_t>(r.xLeft) * surface->format->BytesPerPixel;
+      SDL_ConvertPixels(columns, rows, SDL_PIXELFORMAT_RGB888, staging_.data(), columns * 4,
+                        surface->format->format, target, surface->pitch);
+    }
+    updated.push_back(SDL_Rect{r.xLeft, top, columns, rows});
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (!updated.empty()) {
+    SDL_UpdateWindowSurfaceRects(window_, updated.data(), static_cast<int>(updated.size()));
+  }
+}
+
+void SaverWindow::presentAll() {
+  present({RECTL{0, 0, dv::screenWidth(), dv::screenHeight()}});
+}
+
+}  // namespace host::display

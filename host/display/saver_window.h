@@ -1,0 +1,59 @@
+// The SDL window the saver shows in, and the copy of the platform screen's dirty area
+// into it. Uses the window surface only: no renderer, no OpenGL.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/display_target.h"
+#include "dormivue/types.h"
+
+struct SDL_Window;
+
+namespace host::display {
+
+struct WindowPlacement {
+  int32_t x = 0;  // where the window's area lies on the screen, y down
+  int32_t y = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+class SaverWindow {
+ public:
+  // Created hidden, so that what the screen shows can still be captured; foreign
+  // windows are adopted as they are. Null with the reason in error.
+  static std::unique_ptr<SaverWindow> open(const DisplayTarget& target, std::string& error);
+  ~SaverWindow();
+  SaverWindow(const SaverWindow&) = delete;
+  SaverWindow& operator=(const SaverWindow&) = delete;
+
+  WindowPlacement placement() const;
+  int32_t width() const { return width_; }
+  int32_t height() const { return height_; }
+  bool foreign() const { return foreign_; }
+  uint32_t windowId() const;  // SDL's, to match events
+  int refreshRate() const;    // frames per second of its display
+
+  void show();
+  // Copies rects (platform coordinates, y up, in a screen of this window's size).
+  void present(const std::vector<RECTL>& rects);
+  void presentAll();
+  // After a size change or an exposure: the surface must be fetched again.
+  void surfaceChanged();
+
+ private:
+  SaverWindow(SDL_Window* window, bool foreign);
+  bool refreshSurface();
+
+  SDL_Window* window_;
+  bool foreign_;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  bool surfaceValid_ = false;
+  std::vector<uint32_t> staging_;
+};
+
+}  // namespace host::display

@@ -1,0 +1,66 @@
+#include "display/sdl_video.h"
+
+#include <SDL2/SDL.h>
+
+#include <atomic>
+#include <cstdlib>
+
+namespace host::display {
+namespace {
+
+// 0 until the video is open: a signal arriving earlier is seen by the loop's flag test.
+std::atomic<uint32_t> wakeType{0};
+
+void setSaverHints(VideoSession session) {
+  // Signals belong to the host's own signal thread.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The default path renders the window surface through OpenGL, which on a software
+  // renderer costs more than a whole core; plain surface updates cost about 1%.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // The saver is itself what the screen saver runs; SDL must not hold it off.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (session == VideoSession::wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+}
+
+}  // namespace
+
+VideoSession detectVideoSession() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* x11 = std::getenv("DISPLAY");
+  const bool hasWayland = wayland != nullptr && *wayland != '\0';
+  const bool hasX11 = x11 != nullptr && *x11 != '\0';
+  return hasWayland && !hasX11 ? VideoSession::wayland : VideoSession::x11;
+}
+
+std::unique_ptr<SdlVideo> SdlVideo::open(VideoSession session, std::string& error) {
+  setSaverHints(session);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = std::string("no display to run on (") + SDL_GetError() + ")";
+    return nullptr;
+  }
+  const uint32_t type = SDL_RegisterEvents(1);
+  if (type == static_cast<uint32_t>(-1)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    error = "SDL has no user event left";
+    return nullptr;
+  }
+  wakeType.store(type);
+  return std::unique_ptr<SdlVideo>(new SdlVideo(session, type));
+}
+
+SdlVideo::~SdlVideo() {
+  wakeType.store(0);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  SDL_Quit();
+}
+
+void wakePresentationLoop() {
+  const uint32_t type = wakeType.load();
+  if (type == 0) return;
+  SDL_Event event{};
+  event.type = type;
+  SDL_PushEvent(&event);
+}
+
+}  // namespace host::display

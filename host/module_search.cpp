@@ -1,0 +1,71 @@
+#include "module_search.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include "dormivue/inspect.h"
+
+namespace host {
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path canonicalOrEmpty(const fs::path& path) {
+  std::error_code error;
+  fs::path result = fs::canonical(path, error);
+  return error ? fs::path() : result;
+}
+
+fs::path programFolder() {
+  return canonicalOrEmpty("/proc/self/exe").parent_path();
+}
+
+bool sameFolder(const fs::path& a, const fs::path& b) {
+  const fs::path ca = canonicalOrEmpty(a);
+  return !ca.empty() && ca == canonicalOrEmpty(b);
+}
+
+constexpr const char* moduleSuffix = ".so";
+
+}  // namespace
+
+void setUpModuleSearch() {
+  const fs::path program = programFolder();
+  if (sameFolder(program, fs::path(DV_BUILD_BINARY_DIR) / "bin")) {
+    dv::setBuildTreeModuleDirs({DV_BUILD_MODULE_DIR});
+    return;
+  }
+  const fs::path besideProgram = program.parent_path() / DV_INSTALL_MODULE_SUBDIR;
+  const std::vector<std::string> path = dv::modulePath();
+  const bool known = std::any_of(path.begin(), path.end(), [&](const std::string& folder) {
+    return sameFolder(folder, besideProgram);
+  });
+  if (!program.empty() && !known && fs::is_directory(besideProgram)) {
+    dv::setBuildTreeModuleDirs({besideProgram.string()});
+  }
+}
+
+std::vector<ModuleFile> findModuleFiles() {
+  std::vector<ModuleFile> found;
+  std::set<std::string> seen;
+  for (const std::string& folder : dv::modulePath()) {
+    std::error_code error;
+    std::vector<ModuleFile> inFolder;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+      const fs::path& file = it->path();
+      std::error_code kindError;
+      if (file.extension() != moduleSuffix || !it->is_regular_file(kindError)) continue;
+      inFolder.push_back({file.stem().string(), file.string()});
+    }
+    std::sort(inFolder.begin(), inFolder.end(),
+              [](const ModuleFile& a, const ModuleFile& b) { return a.name < b.name; });
+    for (auto& module : inFolder) {
+      if (seen.insert(module.name).second) found.push_back(std::move(module));
+    }
+  }
+  return found;
+}
+
+}  // namespace host

@@ -1,0 +1,56 @@
+#include "recorder/palette.h"
+
+#include "recorder/quantizer.h"
+
+namespace host {
+namespace {
+
+int32_t squaredDistance(uint32_t a, uint32_t b) {
+  int32_t sum = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int32_t d =
+        static_cast<int32_t>((a >> shift) & 0xFF) - static_cast<int32_t>((b >> shift) & 0xFF);
+    sum += d * d;
+  }
+  return sum;
+}
+
+}  // namespace
+
+// The values of CLR_BACKGROUND (white) .. CLR_PALEGRAY, with CLR_NEUTRAL as black.
+const std::vector<uint32_t>& tableColours() {
+  static const std::vector<uint32_t> colours{
+      0xFFFFFF, 0x000000, 0x0000FF, 0xFF0000, 0xFF00FF, 0x00FF00, 0x00FFFF, 0xFFFF00,
+      0x808080, 0x000080, 0x800000, 0x800080, 0x008000, 0x008080, 0x808000, 0xCCCCCC};
+  return colours;
+}
+
+std::vector<uint32_t> buildPalette(const std::vector<uint32_t>& desktop) {
+  std::vector<uint32_t> palette = tableColours();
+  const std::vector<uint32_t> desktopColours =
+      quantizeColours(desktop, paletteSize - palette.size(), palette);
+  palette.insert(palette.end(), desktopColours.begin(), desktopColours.end());
+  palette.resize(paletteSize, 0x000000);
+  return palette;
+}
+
+ColourMapper::ColourMapper(std::vector<uint32_t> palette) : palette_(std::move(palette)) {}
+
+uint8_t ColourMapper::indexOf(uint32_t rgb) {
+  rgb &= 0xFFFFFF;
+  if (const auto it = known_.find(rgb); it != known_.end()) return it->second;
+  size_t best = 0;
+  int32_t bestDistance = squaredDistance(rgb, palette_[0]);
+  for (size_t i = 1; i < palette_.size() && bestDistance != 0; ++i) {
+    const int32_t d = squaredDistance(rgb, palette_[i]);
+    if (d < bestDistance) {
+      best = i;
+      bestDistance = d;
+    }
+  }
+  const auto index = static_cast<uint8_t>(best);
+  known_.emplace(rgb, index);
+  return index;
+}
+
+}  // namespace host

@@ -1,0 +1,33 @@
+// The GIF palette of a recording: the sixteen colours of the default colour table,
+// which the modules draw with, then the desktop's colours quantized once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace host {
+
+constexpr size_t paletteSize = 256;
+
+// The sixteen distinct colours of the platform's default colour table (indices 0..15).
+const std::vector<uint32_t>& tableColours();
+
+// 256 entries: the table colours first, then up to 240 colours for `desktop`
+// (0x00RRGGBB pels), then black.
+std::vector<uint32_t> buildPalette(const std::vector<uint32_t>& desktop);
+
+// The nearest palette entry of a colour (the lowest index among equals), remembered.
+class ColourMapper {
+ public:
+  explicit ColourMapper(std::vector<uint32_t> palette);
+  uint8_t indexOf(uint32_t rgb);
+  const std::vector<uint32_t>& palette() const { return palette_; }
+
+ private:
+  std::vector<uint32_t> palette_;
+  std::unordered_map<uint32_t, uint8_t> known_;
+};
+
+}  // namespace host

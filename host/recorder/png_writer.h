@@ -1,0 +1,13 @@
+// One picture as a PNG file (the last frame of a recording).
+#pragma once
+
+#include <string>
+
+#include "dormivue/inspect.h"
+
+namespace host {
+
+// Takes over `descriptor` and closes it.
+bool writePng(int descriptor, const dv::Picture& picture, std::string& error);
+
+}  // namespace host

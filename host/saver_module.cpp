@@ -1,0 +1,93 @@
+#include "saver_module.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "dormivue/inspect.h"
+
+namespace host {
+namespace {
+
+constexpr ULONG titleBufferSize = 32;
+constexpr SAVERRESULT queryEnabledResult = 4;
+
+}  // namespace
+
+std::unique_ptr<SaverModule> SaverModule::load(const std::string& name, HAB anchorBlock,
+                                               const std::string& profileApp, std::string& error) {
+  char failName[256] = {};
+  HMODULE module = 0;
+  const APIRET loaded = DosLoadModule(failName, sizeof failName, name.c_str(), &module);
+  if (loaded != NO_ERROR) {
+    const std::string why = dv::loaderError();
+    error = "cannot load module " + name + (why.empty() ? "" : ": " + why);
+    return nullptr;
+  }
+  PFN address = nullptr;
+  if (DosQueryProcAddr(module, 0, "SAVER_PROC", &address) != NO_ERROR || address == nullptr) {
+    error = dv::moduleFileName(module) + " is no saver module: it exports no SAVER_PROC";
+    DosFreeModule(module);
+    return nullptr;
+  }
+  // PFN is the loader's generic function type; the protocol fixes SAVER_PROC's own.
+  const auto proc = reinterpret_cast<PFNSAVERPROC>(reinterpret_cast<void (*)()>(address));
+  return std::unique_ptr<SaverModule>(new SaverModule(name, module, proc, anchorBlock, profileApp));
+}
+
+SaverModule::SaverModule(std::string name, HMODULE module, PFNSAVERPROC proc, HAB anchorBlock,
+                         std::string profileApp)
+    : name_(std::move(name)),
+      module_(module),
+      proc_(proc),
+      anchorBlock_(anchorBlock),
+      profileApp_(std::move(profileApp)) {}
+
+SaverModule::~SaverModule() {
+  stop();
+  if (DosFreeModule(module_) != NO_ERROR) {
+    std::fprintf(stderr, "dormivue: module %s still runs threads; it stays loaded until exit\n",
+                 name_.c_str());
+  }
+}
+
+std::string SaverModule::fileName() const {
+  return dv::moduleFileName(module_);
+}
+
+SAVERRESULT SaverModule::call(ULONG functionCode, PVOID data) {
+  return proc_(functionCode, anchorBlock_, HWND_DESKTOP, profileApp_.c_str(), data);
+}
+
+std::string SaverModule::queryName() {
+  char title[titleBufferSize] = {};
+  call(SAVER_QUERY_NAME, title);
+  title[titleBufferSize - 1] = '\0';
+  return title;
+}
+
+std::optional<ULONG> SaverModule::queryEnabled() {
+  ULONG enabled = 0;
+  if (call(SAVER_QUERY_ENABLED, &enabled) != queryEnabledResult) return std::nullopt;
+  return enabled;
+}
+
+bool SaverModule::setEnabled(ULONG enabled) {
+  ULONG word = enabled;
+  return call(SAVER_SET_ENABLED, &word) != 0;
+}
+
+HWND SaverModule::start(ULONG pacing) {
+  if (running_) return 0;
+  ULONG word = pacing;
+  // A start that failed half-way may have left something behind: it gets its stop too.
+  running_ = true;
+  return static_cast<HWND>(call(SAVER_START, &word));
+}
+
+void SaverModule::stop() {
+  if (!running_) return;
+  running_ = false;
+  call(SAVER_STOP, nullptr);
+}
+
+}  // namespace host

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Sets up, builds the release preset, and records a short animation of bounce and of
+# space headless, on the virtual clock. Prints where the files are.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+jobs=$(nproc)
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
+
+mkdir -p out
+dormivue=build/release/bin/dormivue
+# A profile of the demo's own, so that the user's settings neither change nor matter.
+export USER_INI="$PWD/out/demo-profile.db"
+for module in bounce space; do
+  "$dormivue" record "$module" -o "out/$module.gif" --seconds 10 --size 800x600 \
+    --start-time 1000 --trace "out/$module.jsonl"
+done
+
+echo
+echo "Recorded:"
+for module in bounce space; do
+  echo "  $PWD/out/$module.gif   (journal: $PWD/out/$module.jsonl)"
+done

@@ -1,0 +1,117 @@
+// The parts of `run` that need no display: window identifiers, the choice of target,
+// which input stops the saver, and XScreenSaver's spelling of the options.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include "commands/run.h"
+#include "display/display_target.h"
+#include "display/stop_reason.h"
+
+namespace {
+
+using host::display::StopReason;
+using host::display::TargetKind;
+
+TEST(WindowId, TakesDecimalAndHexAndRefusesTheRest) {
+  const struct {
+    const char* text;
+    std::optional<uint64_t> id;
+  } cases[] = {
+      {"12345", 12345},
+      {"0x1a00007", 0x1a00007},
+      {"0X1A", 0x1a},
+      {"0", std::nullopt},
+      {"0x", std::nullopt},
+      {"-5", std::nullopt},
+      {"12a", std::nullopt},
+      {"", std::nullopt},
+      {"0x20000000", std::nullopt},
+      {"99999999999999999999999", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_EQ(host::display::parseWindowId(c.text, error), c.id) << c.text;
+    EXPECT_EQ(error.empty(), c.id.has_value()) << c.text;
+  }
+}
+
+TEST(Target, AGivenWindowWinsOverTheEnvironmentWhichStandsForTheRoot) {
+  const std::pair<int32_t, int32_t> size{320, 200};
+  const struct {
+    host::display::TargetRequest request;
+    std::optional<TargetKind> kind;
+    uint64_t id;
+  } cases[] = {
+      {{}, TargetKind::fullScreen, 0},
+      {{false, "", size, nullptr}, TargetKind::window, 0},
+      {{false, "", size, "77"}, TargetKind::foreignWindow, 77},
+      {{false, "0x10", size, "77"}, TargetKind::foreignWindow, 16},
+      {{true, "", std::nullopt, "77"}, TargetKind::foreignWindow, 77},
+      {{true, "", std::nullopt, nullptr}, TargetKind::rootWindow, 0},
+      {{false, "", std::nullopt, ""}, TargetKind::fullScreen, 0},
+      {{true, "5", std::nullopt, nullptr}, std::nullopt, 0},
+      {{false, "", std::nullopt, "junk"}, std::nullopt, 0},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const auto target = host::display::chooseTarget(c.request, error);
+    ASSERT_EQ(target.has_value(), c.kind.has_value()) << error;
+    if (!target) continue;
+    EXPECT_EQ(target->kind, *c.kind);
+    EXPECT_EQ(target->windowId, c.id);
+  }
+}
+
+SDL_Event motionTo(int x, int y) {
+  SDL_Event event{};
+  event.type = SDL_MOUSEMOTION;
+  event.motion.x = x;
+  event.motion.y = y;
+  return event;
+}
+
+SDL_Event ofType(uint32_t type) {
+  SDL_Event event{};
+  event.type = type;
+  return event;
+}
+
+TEST(InputWatch, SmallMovesAreToleratedAndLargerOnesStop) {
+  host::display::InputWatch watch(1, false);
+  EXPECT_FALSE(watch.stopFor(motionTo(100, 100)));
+  EXPECT_FALSE(watch.stopFor(motionTo(108, 92)));
+  EXPECT_FALSE(watch.stopFor(motionTo(100, 100)));
+  EXPECT_EQ(watch.stopFor(motionTo(109, 100)), StopReason::mouseMotion);
+}
+
+TEST(InputWatch, KeysButtonsAndClosingStop) {
+  host::display::InputWatch watch(1, false);
+  EXPECT_EQ(watch.stopFor(ofType(SDL_KEYDOWN)), StopReason::key);
+  EXPECT_EQ(watch.stopFor(ofType(SDL_MOUSEBUTTONDOWN)), StopReason::mouseButton);
+  EXPECT_EQ(watch.stopFor(ofType(SDL_QUIT)), StopReason::windowClosed);
+  EXPECT_FALSE(watch.stopFor(ofType(SDL_KEYUP)));
+}
+
+TEST(InputWatch, AHackLeavesTheInputToXScreenSaver) {
+  host::display::InputWatch watch(1, true);
+  EXPECT_FALSE(watch.stopFor(ofType(SDL_KEYDOWN)));
+  EXPECT_FALSE(watch.stopFor(ofType(SDL_MOUSEBUTTONDOWN)));
+  EXPECT_FALSE(watch.stopFor(motionTo(0, 0)));
+  EXPECT_FALSE(watch.stopFor(motionTo(500, 500)));
+  SDL_Event close = ofType(SDL_WINDOWEVENT);
+  close.window.windowID = 1;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  EXPECT_EQ(watch.stopFor(close), StopReason::windowClosed);
+}
+
+TEST(HackOptions, OneDashSpellingsBecomeTheProgramsOwn) {
+  std::string words[] = {"dormivue", "run", "bounce", "-root", "-window-id", "0x5", "-root2"};
+  char* argv[std::size(words)];
+  for (size_t i = 0; i < std::size(words); ++i) argv[i] = words[i].data();
+  const auto spelled = host::spellHackOptions(static_cast<int>(std::size(words)), argv);
+  const std::vector<std::string> expected{"dormivue",    "run", "bounce", "--root",
+                                          "--window-id", "0x5", "-root2"};
+  EXPECT_EQ(spelled, expected);
+}
+
+}  // namespace

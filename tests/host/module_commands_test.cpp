@@ -1,0 +1,76 @@
+// list, enable, disable and profile, on the Boxmover module and stored records.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "dormivue/inspect.h"
+#include "dormivue/profile.h"
+#include "program_run.h"
+
+namespace {
+
+using hosttest::ScratchFolder;
+using ::testing::HasSubstr;
+
+std::map<std::string, std::string> testModulePath() {
+  return {{"DORMIVUE_MODULE_PATH", DV_HOST_TEST_MODULE_DIR}};
+}
+
+std::string listLineOf(const std::string& out, const std::string& name) {
+  for (const auto& line : hosttest::lines(out)) {
+    if (line.rfind(name + " ", 0) == 0) return line;
+  }
+  return "";
+}
+
+TEST(ModuleCommands, ListShowsTitleAndStateThatEnableAndDisableChange) {
+  ScratchFolder folder;
+  auto list = hosttest::runDormivue(folder, {"list"}, testModulePath());
+  ASSERT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_THAT(listLineOf(list.out, "boxmover"), HasSubstr("\"Boxmover\""));
+  EXPECT_THAT(listLineOf(list.out, "boxmover"), HasSubstr(" enabled "));
+
+  const auto disable = hosttest::runDormivue(folder, {"disable", "boxmover"}, testModulePath());
+  ASSERT_EQ(disable.exitCode, 0) << disable.err;
+  EXPECT_EQ(disable.out, "Boxmover: disabled\n");
+  list = hosttest::runDormivue(folder, {"list"}, testModulePath());
+  EXPECT_THAT(listLineOf(list.out, "boxmover"), HasSubstr(" disabled "));
+
+  // Another application name has records of its own.
+  list = hosttest::runDormivue(folder, {"list", "--profile-app", "Other"}, testModulePath());
+  EXPECT_THAT(listLineOf(list.out, "boxmover"), HasSubstr(" enabled "));
+
+  const auto enable = hosttest::runDormivue(folder, {"enable", hosttest::boxmoverPath()});
+  ASSERT_EQ(enable.exitCode, 0) << enable.err;
+  EXPECT_EQ(enable.out, "Boxmover: enabled\n");
+}
+
+void store(const char* app, const char* key, std::initializer_list<uint32_t> words) {
+  std::vector<uint32_t> record(words);
+  ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, app, key, record.data(),
+                                  static_cast<ULONG>(record.size() * 4)));
+}
+
+TEST(ModuleCommands, ProfileDecodesTheRecordsOfOneApplication) {
+  ScratchFolder folder;
+  dv::setProfilePath(folder.file("profile.db"));
+  store("Dormivue", "Caromel", {0x00010002, 1, 2, 32, 10, 0});
+  store("Dormivue", "Ledwink", {0x00010002, 0, 4, 3});
+  store("Dormivue", "Astrevo", {0x00010002, 1, 4});
+  store("Elsewhere", "Tessmap", {0x00010002, 1, 4, 60});
+  dv::setProfilePath("");
+
+  const auto shown = hosttest::runDormivue(folder, {"profile"});
+  ASSERT_EQ(shown.exitCode, 0) << shown.err;
+  const auto out = hosttest::lines(shown.out);
+  EXPECT_EQ(std::set<std::string>(out.begin(), out.end()),
+            (std::set<std::string>{
+                "Caromel: version=0x00010002 enabled=1 speed=2 lineCount=32 colourRun=10 "
+                "blankFirst=0",
+                "Ledwink: version=0x00010002 enabled=0 speed=4 pattern=3 (Walking One)",
+                "Astrevo: 12 bytes, not 16 (the module replaces it): 020001000100000004000000"}));
+
+  const auto elsewhere = hosttest::runDormivue(folder, {"profile", "--profile-app", "Elsewhere"});
+  EXPECT_EQ(elsewhere.out, "Tessmap: version=0x00010002 enabled=1 speed=4 points=60\n");
+}
+
+}  // namespace

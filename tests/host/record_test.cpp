@@ -1,0 +1,139 @@
+// dormivue record with the Boxmover module: what lands in the files, and that a
+// rerun with the same start time gives the same bytes.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "gif_reader.h"
+#include "program_run.h"
+#include "recorder/palette.h"
+
+namespace {
+
+using hosttest::ScratchFolder;
+
+std::vector<std::string> recordArgs(const std::string& output, std::vector<std::string> more) {
+  std::vector<std::string> args{"record",  hosttest::boxmoverPath(), "-o",  output, "--size",
+                                "160x120", "--start-time",           "4242"};
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+TEST(Record, AGifOfTheRightLengthThatStoresOnlyWhatChanged) {
+  ScratchFolder folder;
+  const auto result = hosttest::runDormivue(
+      folder, recordArgs(folder.file("box.gif"), {"--seconds", "3", "--fps", "30"}));
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const auto gif = hosttest::readGif(folder.file("box.gif"));
+  ASSERT_TRUE(gif.ok) << gif.error;
+  EXPECT_EQ(gif.width, 160);
+  EXPECT_EQ(gif.height, 120);
+  // The box moves every 20 ms, so every frame of 1/30 s differs from the one before.
+  EXPECT_EQ(gif.images.size(), 90u);
+  EXPECT_EQ(gif.totalDelay(), 300);
+  const auto& table = host::tableColours();
+  EXPECT_EQ(std::vector<uint32_t>(gif.palette.begin(), gif.palette.begin() + 16), table);
+  EXPECT_EQ(gif.images[0].width * gif.images[0].height, 160 * 120);
+  for (size_t k = 1; k < gif.images.size(); ++k) {
+    // The old and the new place of a 24-pel box, a few pels apart.
+    EXPECT_LE(gif.images[k].width, 60) << k;
+    EXPECT_LE(gif.images[k].height, 60) << k;
+  }
+  EXPECT_EQ(folder.files(), std::vector<std::string>{"box.gif"});
+}
+
+TEST(Record, TwoRunsWithTheSameStartTimeGiveTheSameBytes) {
+  ScratchFolder folder;
+  // The first run also writes the module's default settings; the second finds them.
+  for (const char* name : {"a", "b"}) {
+    const auto result =
+        hosttest::runDormivue(folder, recordArgs(folder.file(std::string(name) + ".gif"),
+                                                 {"--seconds", "2", "--pacing", "--trace",
+                                                  folder.file(std::string(name) + ".jsonl")}));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+  }
+  const std::string gif = hosttest::readFile(folder.file("a.gif"));
+  ASSERT_GT(gif.size(), 1000u);
+  EXPECT_TRUE(gif == hosttest::readFile(folder.file("b.gif")));
+  const std::string journal = hosttest::readFile(folder.file("a.jsonl"));
+  EXPECT_NE(journal.find("\"op\":\"WinFillRect\""), std::string::npos);
+  EXPECT_NE(journal.find("\"start\":4242"), std::string::npos);
+  EXPECT_TRUE(journal == hosttest::readFile(folder.file("b.jsonl")));
+
+  // Another start time seeds the module differently.
+  const auto other = hosttest::runDormivue(
+      folder, {"record", hosttest::boxmoverPath(), "-o", folder.file("c.gif"), "--size", "160x120",
+               "--seconds", "2", "--pacing", "--start-time", "999"});
+  ASSERT_EQ(other.exitCode, 0) << other.err;
+  EXPECT_FALSE(gif == hosttest::readFile(folder.file("c.gif")));
+}
+
+TEST(Record, APngHoldsTheLastFrameAndADryRunWritesOnlyTheJournal) {
+  ScratchFolder folder;
+  const auto png =
+      hosttest::runDormivue(folder, recordArgs(folder.file("last.png"), {"--seconds", "1"}));
+  ASSERT_EQ(png.exitCode, 0) << png.err;
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_NE(png_image_begin_read_from_file(&image, folder.file("last.png").c_str()), 0);
+  EXPECT_EQ(image.width, 160u);
+  EXPECT_EQ(image.height, 120u);
+  png_image_free(&image);
+
+  const auto dry = hosttest::runDormivue(
+      folder, {"record", hosttest::boxmoverPath(), "--seconds", "1", "--start-time", "4242",
+               "--size", "160x120", "--trace", folder.file("dry.jsonl")});
+  ASSERT_EQ(dry.exitCode, 0) << dry.err;
+  const auto names = folder.files();
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()),
+            (std::set<std::string>{"last.png", "dry.jsonl"}));
+  const auto journal = hosttest::lines(hosttest::readFile(folder.file("dry.jsonl")));
+  ASSERT_FALSE(journal.empty());
+  EXPECT_NE(journal[0].find("\"op\":\"journal\""), std::string::npos);
+  EXPECT_NE(journal[0].find("\"width\":160"), std::string::npos);
+  EXPECT_NE(journal[0].find(hosttest::boxmoverPath()), std::string::npos);
+}
+
+bool temporaryFileAppears(const ScratchFolder& folder, pid_t pid) {
+  for (int tries = 0; tries < 3000; ++tries) {
+    for (const auto& name : folder.files()) {
+      if (name.find(".tmp-") != std::string::npos &&
+          std::filesystem::file_size(folder.file(name)) > 0) {
+        return true;
+      }
+    }
+    if (waitpid(pid, nullptr, WNOHANG) != 0) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST(Record, SigtermStopsTheSaverAndLeavesAValidFile) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    ScratchFolder folder;
+    // Long enough that the signal always comes first.
+    const pid_t pid = hosttest::startDormivue(
+        folder, {"record", hosttest::boxmoverPath(), "-o", folder.file("long.gif"), "--seconds",
+                 "36000", "--size", "640x480"});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(temporaryFileAppears(folder, pid));
+    kill(pid, signal);
+    const auto result = hosttest::waitDormivue(folder, pid);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.err.find("stopped by"), std::string::npos) << result.err;
+    const auto gif = hosttest::readGif(folder.file("long.gif"));
+    ASSERT_TRUE(gif.ok) << gif.error;
+    EXPECT_GE(gif.images.size(), 1u);
+    EXPECT_EQ(folder.files(), std::vector<std::string>{"long.gif"});
+  }
+}
+
+}  // namespace
