@@ -1,4 +1,6 @@
 // First colouring, repair and search on small hand-made maps and on random maps.
+#include <algorithm>
+
 #include "map_fixture.h"
 
 using namespace tessmap;
@@ -221,4 +223,57 @@ TEST_F(MapTest, FinishedRandomMapsAreProperOrEveryRegionServedAsStart) {
       }
     }
   }
+}
+
+namespace {
+
+// 1 and 2 see each other and the ring 3..8, whose own lists make every first colouring
+// from region 2 give the ring blue, yellow, dark green twice over and leave 1 cyan
+// beside a red 2: the pair then displaces each other through red for ever.
+std::vector<std::vector<int>> repeatingPair() {
+  return {{2, 3, 4, 5, 6, 7, 8}, {3, 4, 5, 6, 7, 8, 1}, {}, {3}, {3, 4}, {}, {6}, {6, 7}};
+}
+
+SearchCounts searchStoppedAfter(size_t repairs) {
+  static size_t limit = 0;
+  static size_t made = 0;
+  limit = repairs;
+  made = 0;
+  repairMade = [](BYTE, BYTE) {
+    if (++made == limit) frame::frameState.stopRequested = 1;
+  };
+  const SearchCounts counts = searchColouring();
+  repairMade = nullptr;
+  frame::frameState.stopRequested = 0;
+  return counts;
+}
+
+}  // namespace
+
+TEST_F(MapTest, ARestartClearsBothHistories) {
+  // The restart from 2 brings back the very state the search began in, so only
+  // cleared histories keep the next repetition from being found at once.
+  struct Case {
+    size_t repairs;
+    ULONG restarts;
+  };
+  for (const Case c : {Case{21, 1}, Case{39, 1}, Case{40, 2}}) {
+    handMadeMap(repeatingPair());
+    setColours({cyan, red, blue, yellow, green, blue, yellow, green});
+    const SearchCounts counts = searchStoppedAfter(c.repairs);
+    EXPECT_EQ(counts.repairs, c.repairs);
+    EXPECT_EQ(counts.restarts, c.restarts) << "after " << c.repairs << " repairs";
+  }
+}
+
+TEST_F(MapTest, SearchGivesUpOnceEveryRegionHasBeenAStart) {
+  // Five regions that all border on each other: no four colours will do, and every
+  // first colouring leaves one of them cyan.
+  handMadeMap({{2, 3, 4, 5}, {1, 3, 4, 5}, {1, 2, 4, 5}, {1, 2, 3, 5}, {1, 2, 3, 4}});
+  firstColouring(1);
+  const SearchCounts counts = searchColouring();
+  EXPECT_EQ(counts.end, SearchEnd::gaveUp);
+  EXPECT_EQ(counts.restarts, 4u);
+  EXPECT_GE(counts.repairs, 5u * 20u);
+  EXPECT_EQ(std::count(regionColour + 1, regionColour + 6, cyan), 1);
 }
