@@ -10,10 +10,11 @@ namespace {
 
 constexpr int usageExitCode = 2;
 
-constexpr const char* commandNames = "list, enable, disable, profile, record, run";
+constexpr const char* commandNames = "list, enable, disable, profile, record, run, leds";
 
 bool isCommandName(std::string_view word) {
-  constexpr std::string_view names[] = {"list", "enable", "disable", "profile", "record", "run"};
+  constexpr std::string_view names[] = {"list",   "enable", "disable", "profile",
+                                        "record", "run",    "leds"};
   return std::find(std::begin(names), std::end(names), word) != std::end(names);
 }
 
@@ -82,6 +83,13 @@ void addPlainCommand(CLI::App& app, const char* name, const char* description, C
   sub->callback([&options, command] { options.command = command; });
 }
 
+void addLeds(CLI::App& app, Options& options) {
+  CLI::App* leds = app.add_subcommand("leds", "the real keyboard lights as they are now");
+  leds->add_flag("--restore", options.restoreLights,
+                 "put back the lights that a killed run left changed");
+  leds->callback([&options] { options.command = Command::leds; });
+}
+
 // Values that CLI11 takes as text and that need our own checks.
 bool finishRecordOptions(const RecordTexts& texts, Options& options, std::string& error) {
   const auto size = parseScreenSize(texts.size, error);
@@ -143,6 +151,7 @@ ParseResult parseCommandLine(int argc, char** argv) {
                   options);
   addRecord(app, options, texts);
   addRunCommand(app, options);
+  addLeds(app, options);
   if (argc < 2) {
     std::cerr << "dormivue: say which command: " << commandNames << " (--help says more)\n";
     return {std::nullopt, usageExitCode};

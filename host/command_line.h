@@ -6,11 +6,11 @@
 #include <string>
 
 #include "commands/run.h"
-#include "lights_choice.h"
+#include "lights_option.h"
 
 namespace host {
 
-enum class Command { none, list, enable, disable, profile, record, run };
+enum class Command { none, list, enable, disable, profile, record, run, leds };
 enum class ClockChoice { virtualTime, real };
 
 struct ScreenSize {
@@ -33,6 +33,7 @@ struct Options {
   std::string trace;
   LightsKind leds = LightsKind::simulated;
   RunOptions run;
+  bool restoreLights = false;  // leds --restore
 };
 
 struct ParseResult {

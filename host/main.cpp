@@ -1,4 +1,9 @@
 // dormivue: runs, records and manages screen-saver modules.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
 #include "command_line.h"
 #include "commands/commands.h"
 #include "commands/run.h"
@@ -6,20 +11,11 @@
 #include "module_search.h"
 #include "signals.h"
 
-#include <string>
-#include <vector>
+namespace {
 
-int main(int argc, char** argv) {
-  // Before any thread starts, so that every thread inherits the blocked signals.
-  host::blockStopSignals();
-  std::vector<std::string> args = host::spellHackOptions(argc, argv);
-  std::vector<char*> argp;
-  for (std::string& arg : args) argp.push_back(arg.data());
-  const host::ParseResult parsed = host::parseCommandLine(argc, argp.data());
-  if (!parsed.options) return parsed.exitCode;
-  const host::Options& options = *parsed.options;
-  host::StopSignalWatcher signals(host::display::wakePresentationLoop);
-  host::setUpModuleSearch();
+constexpr int internalErrorExitCode = 70;
+
+int dispatch(const host::Options& options) {
   switch (options.command) {
     case host::Command::list:
       return host::listModules(options);
@@ -33,8 +29,34 @@ int main(int argc, char** argv) {
       return host::recordModule(options);
     case host::Command::run:
       return host::runCommand(options);
+    case host::Command::leds:
+      return host::keyboardLightsCommand(options);
     case host::Command::none:
       break;
   }
   return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Before any thread starts, so that every thread inherits the blocked signals.
+  host::blockStopSignals();
+  std::vector<std::string> args = host::spellHackOptions(argc, argv);
+  std::vector<char*> argp;
+  for (std::string& arg : args) argp.push_back(arg.data());
+  const host::ParseResult parsed = host::parseCommandLine(argc, argp.data());
+  if (!parsed.options) return parsed.exitCode;
+  host::StopSignalWatcher signals(host::display::wakePresentationLoop);
+  host::setUpModuleSearch();
+  // Caught here so that the stack unwinds: on the way, the commands stop the module
+  // and put the keyboard lights back (an exception that nobody catches may skip that).
+  try {
+    return dispatch(*parsed.options);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "dormivue: internal error: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "dormivue: internal error\n");
+  }
+  return internalErrorExitCode;
 }

@@ -10,6 +10,8 @@ int listModules(const Options& options);
 int setModuleEnabled(const Options& options, bool enabled);
 int showProfile(const Options& options);
 int recordModule(const Options& options);
+// `leds`: the real lights as they are; `leds --restore`: a killed run's state put back.
+int keyboardLightsCommand(const Options& options);
 
 // One error line on stderr; returns the failure status.
 int reportFailure(const std::string& message);

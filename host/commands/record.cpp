@@ -14,12 +14,14 @@
 #include "platform_session.h"
 #include "recorder/frame_timing.h"
 #include "recorder/gif_writer.h"
+#include "recorder/light_column.h"
 #include "recorder/palette.h"
 #include "recorder/png_writer.h"
 #include "recorder/progress_line.h"
 #include "recorder/screen_capture.h"
 #include "saver_module.h"
 #include "signals.h"
+#include "test_faults.h"
 
 namespace host {
 namespace {
@@ -136,22 +138,22 @@ void sleepUntil(uint64_t deadline) {
   if (deadline > now) DosSleep(static_cast<ULONG>((deadline - now + 999) / 1000));
 }
 
+// A module that sets the keyboard lights before the second frame (ledwink does so as
+// it starts) is recorded with the lights beside the screen, so that a person can
+// watch them; the others keep the screen alone. The choice waits for that frame, so
+// the first frame is held until then.
 class Recording {
  public:
   Recording(const Options& options, Outputs& outputs) : options_(options), outputs_(outputs) {}
 
-  // Before the module starts: the palette comes from the desktop as the screen shows it.
-  bool begin(std::string& error) {
+  // Before the module starts: the palette comes from the desktop as the screen shows
+  // it, with the light column's colours in case it is shown.
+  bool begin(std::string&) {
     if (outputs_.kind != PictureKind::gif) return true;
     dv::Picture desktop;
     dv::copyScreen(desktop);
-    mapper_.emplace(buildPalette(desktop.rgb));
+    mapper_.emplace(buildPalette(desktop.rgb, lightColumnColours()));
     capture_.emplace(&*mapper_);
-    if (!gif_.open(outputs_.picture.descriptor(), desktop.width, desktop.height, mapper_->palette(),
-                   transparentIndex, error)) {
-      return false;
-    }
-    outputs_.picture.releaseDescriptor();
     return true;
   }
 
@@ -170,9 +172,11 @@ class Recording {
 
   // After the last frame, before SAVER_STOP: the picture as it stands at the end.
   void takeLastPicture() {
+    chooseLayout();
     if (outputs_.kind != PictureKind::png) return;
     last_.emplace(nullptr);
     last_->captureWhole();
+    if (withLights_) lastLights_ = dv::currentLights();
   }
 
   bool finish(uint64_t frames, std::string& error) {
@@ -180,29 +184,67 @@ class Recording {
       case PictureKind::none:
         return true;
       case PictureKind::gif:
-        return gif_.finish(frameStartCentis(frames, options_.fps), error) &&
+        return writeHeldFrame(error) &&
+               gif_.finish(frameStartCentis(frames, options_.fps), error) &&
                outputs_.picture.commit(error);
       case PictureKind::png: {
         const int descriptor = outputs_.picture.descriptor();
         outputs_.picture.releaseDescriptor();
-        return writePng(descriptor, last_->picture(), error) && outputs_.picture.commit(error);
+        const dv::Picture picture =
+            withLights_ ? besideLightColumn(last_->picture(), lastLights_) : last_->picture();
+        return writePng(descriptor, picture, error) && outputs_.picture.commit(error);
       }
     }
     return false;
   }
 
+  bool withLights() const { return withLights_; }
+
  private:
+  void chooseLayout() {
+    if (layoutChosen_) return;
+    layoutChosen_ = true;
+    withLights_ = !dv::keyboardTimeline().empty();
+  }
+
   bool addFrame(uint64_t frame, std::string& error) {
+    if (frame == 1) chooseLayout();
     if (outputs_.kind != PictureKind::gif) return true;
-    PelBox changed;
     if (frame == 0) {
       capture_->captureWhole();
-      changed = {0, 0, capture_->picture().width, capture_->picture().height};
-    } else {
-      changed = capture_->captureChanges();
+      heldLights_ = dv::currentLights();
+      return true;
     }
-    return gif_.addFrame(capture_->indexed(), changed, frameStartCentis(frame, options_.fps),
-                         error);
+    if (!writeHeldFrame(error)) return false;
+    PelBox changed = capture_->captureChanges();
+    if (!framed_) {
+      return gif_.addFrame(capture_->indexed(), changed, frameStartCentis(frame, options_.fps),
+                           error);
+    }
+    framed_->copyScreen(capture_->indexed(), changed);
+    changed = unite(changed, framed_->showLights(dv::currentLights()));
+    return gif_.addFrame(framed_->indexed(), changed, frameStartCentis(frame, options_.fps), error);
+  }
+
+  // Opens the GIF in the chosen layout and writes the first frame held so far.
+  bool writeHeldFrame(std::string& error) {
+    if (gifOpen_) return true;
+    gifOpen_ = true;
+    const int32_t width = options_.size.width, height = options_.size.height;
+    if (withLights_) framed_.emplace(width, height, *mapper_);
+    const int32_t gifWidth = framed_ ? framed_->width() : width;
+    const int32_t gifHeight = framed_ ? framed_->height() : height;
+    if (!gif_.open(outputs_.picture.descriptor(), gifWidth, gifHeight, mapper_->palette(),
+                   transparentIndex, error)) {
+      return false;
+    }
+    outputs_.picture.releaseDescriptor();
+    if (!heldLights_) return true;
+    const PelBox screen{0, 0, width, height};
+    if (!framed_) return gif_.addFrame(capture_->indexed(), screen, 0, error);
+    framed_->copyScreen(capture_->indexed(), screen);
+    framed_->showLights(*heldLights_);
+    return gif_.addFrame(framed_->indexed(), {0, 0, gifWidth, gifHeight}, 0, error);
   }
 
   const Options& options_;
@@ -210,7 +252,13 @@ class Recording {
   std::optional<ColourMapper> mapper_;
   std::optional<ScreenCapture> capture_;
   std::optional<ScreenCapture> last_;
+  std::optional<FramedScreen> framed_;
   GifWriter gif_;
+  bool layoutChosen_ = false;
+  bool withLights_ = false;
+  bool gifOpen_ = false;
+  std::optional<dv::LightState> heldLights_;  // set while the first frame waits
+  dv::LightState lastLights_;
 };
 
 const char* signalName(int signal) {
@@ -226,15 +274,16 @@ const char* signalName(int signal) {
   }
 }
 
-void reportResult(const Options& options, uint32_t startTime, uint64_t frames) {
+void reportResult(const Options& options, uint32_t startTime, uint64_t frames, bool withLights) {
   const double seconds = static_cast<double>(frames) / options.fps;
   if (stopSignalReceived()) {
     std::fprintf(stderr, "dormivue: stopped by %s after %.2f s\n", signalName(stopSignalNumber()),
                  seconds);
   }
   if (!options.output.empty()) {
-    std::printf("%s: %dx%d, %.2f s at %u frames a second\n", options.output.c_str(),
-                options.size.width, options.size.height, seconds, options.fps);
+    std::printf("%s: %dx%d%s, %.2f s at %u frames a second\n", options.output.c_str(),
+                options.size.width, options.size.height,
+                withLights ? " and the keyboard lights beside it" : "", seconds, options.fps);
   }
   if (!options.trace.empty()) std::printf("%s: the journal\n", options.trace.c_str());
   if (options.clock == ClockChoice::virtualTime) {
@@ -250,10 +299,10 @@ int recordModule(const Options& options) {
   Outputs outputs;
   if (!prepareOutputs(options, outputs, error)) return reportFailure(error);
   const uint32_t startTime = options.startTime.value_or(realClockMillis());
-  if (!setUpClock(options, startTime, error) || !setUpScreen(options, error) ||
-      !selectLights(options.leds, error)) {
+  if (!setUpClock(options, startTime, error) || !setUpScreen(options, error)) {
     return reportFailure(error);
   }
+  selectLights(options.leds);
   LightsGuard lights;
   JournalGuard journal;
   PlatformSession session;
@@ -280,12 +329,13 @@ int recordModule(const Options& options) {
   if (!error.empty()) return reportFailure(error);
   if (!stopSignalReceived()) sleepUntil(t0 + uint64_t{options.seconds} * 1'000'000);
   recording.takeLastPicture();
+  throwIfTestAsks();
   module->stop();
   module.reset();
   journal.close();
   if (!recording.finish(frames, error)) return reportFailure(error);
   if (!options.trace.empty() && !outputs.journal.commit(error)) return reportFailure(error);
-  reportResult(options, startTime, frames);
+  reportResult(options, startTime, frames, recording.withLights());
   return 0;
 }
 

@@ -3,7 +3,6 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -16,13 +15,13 @@
 #include "display/sdl_video.h"
 #include "display/tone_player.h"
 #include "dormivue/inspect.h"
-#include "leds/lights_choice.h"
-#include "lights_choice.h"
+#include "lights_option.h"
 #include "module_search.h"
 #include "output_file.h"
 #include "platform_session.h"
 #include "saver_module.h"
 #include "signals.h"
+#include "test_faults.h"
 
 namespace host {
 namespace {
@@ -55,12 +54,8 @@ std::string storedSettingsHex(const std::string& app, const std::string& title) 
   return "";
 }
 
-// Faults for the tests of the ways out; honoured only under DORMIVUE_TEST=1.
 void injectTestFaults() {
-  const char* test = std::getenv("DORMIVUE_TEST");
-  const char* fault = std::getenv("DORMIVUE_INJECT_FAULT");
-  if (test == nullptr || std::strcmp(test, "1") != 0 || fault == nullptr) return;
-  if (std::strcmp(fault, "windowCreate") == 0) dv::injectFault(dv::Fault::windowCreate);
+  if (testFaultAsked("windowCreate")) dv::injectFault(dv::Fault::windowCreate);
 }
 
 std::optional<std::string> chooseEnabledModule(HAB anchorBlock, const std::string& profileApp,
@@ -121,15 +116,6 @@ bool setUpDesktop(const Options& options, const display::DisplayTarget& target,
     dv::useBuiltinDesktop();
   }
   return true;
-}
-
-void setUpLights(const Options& options, display::VideoSession session) {
-  const LightsKind kind =
-      session == display::VideoSession::wayland ? LightsKind::simulated : options.leds;
-  std::string notice;
-  auto backend = dv::leds::openLights(lightsKindName(kind), false, notice);
-  if (!notice.empty()) say(notice);
-  dv::setKeyboardBackend(std::move(backend));
 }
 
 // Everything a run takes, given back in reverse order on every way out.
@@ -198,7 +184,8 @@ bool RunSession::prepare(std::string& error) {
   window_ = display::SaverWindow::open(*target, error);
   if (!window_ || !checkServableSize(*window_, error)) return false;
   if (!setUpDesktop(options_, *target, *window_, session, error)) return false;
-  setUpLights(options_, session);
+  // A Wayland session lets no program set the lights; it was said above.
+  selectLights(session == display::VideoSession::wayland ? LightsKind::simulated : options_.leds);
   return loadModule(error);
 }
 
@@ -255,6 +242,7 @@ int RunSession::run() {
     return failureExitCode;
   }
   display::presentUntilStopped(*window_, {options_.run.seconds, stopSignalReceived});
+  throwIfTestAsks();
   module_->stop();
   return 0;
 }

@@ -148,4 +148,38 @@ int restoreSavedLights(std::string& message) {
   return 0;
 }
 
+// The lock keeps the look from meeting a run that drives the lights (a console
+// backend gives its lights back to the lock state when it closes).
+bool readRealLights(LightsReading& reading, std::string& message) {
+  LightsLock lock;
+  std::string error;
+  switch (lock.take(error)) {
+    case LightsLock::Result::taken:
+      break;
+    case LightsLock::Result::heldElsewhere:
+      message = "another Dormivue process drives the keyboard lights now";
+      return false;
+    case LightsLock::Result::failed:
+      message = "keyboard lights: " + error;
+      return false;
+  }
+  std::string state;
+  reading.stateLeft = readStateFile(state, error) || !error.empty();
+  if (waylandOnly()) {
+    message = "a Wayland session lets no program read the keyboard lights";
+    return false;
+  }
+  std::unique_ptr<RealLights> lights = openReal("auto", error);
+  if (!lights) {
+    message = "keyboard lights: " + error;
+    return false;
+  }
+  reading.backend = lights->name();
+  if (!lights->readLights(reading.lights)) {
+    message = "keyboard lights: cannot read the " + reading.backend + " lights";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace dv::leds

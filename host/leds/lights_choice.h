@@ -36,4 +36,14 @@ std::unique_ptr<KeyboardBackend> openLights(const std::string& kind, bool virtua
 // otherwise (the file is kept for another try). message: one line for the user.
 int restoreSavedLights(std::string& message);
 
+// The real lights as they are now, read through the backend that "auto" chooses,
+// without changing them. False with a message when they cannot be read (no display
+// and no console of one's own, or another process drives them).
+struct LightsReading {
+  std::string backend;
+  LightState lights;
+  bool stateLeft = false;  // a killed run's state waits for restoreSavedLights
+};
+bool readRealLights(LightsReading& reading, std::string& message);
+
 }  // namespace dv::leds

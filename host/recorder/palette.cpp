@@ -27,8 +27,15 @@ const std::vector<uint32_t>& tableColours() {
   return colours;
 }
 
-std::vector<uint32_t> buildPalette(const std::vector<uint32_t>& desktop) {
+std::vector<uint32_t> buildPalette(const std::vector<uint32_t>& desktop,
+                                   const std::vector<uint32_t>& extra) {
   std::vector<uint32_t> palette = tableColours();
+  for (const uint32_t colour : extra) {
+    if (palette.size() < transparentIndex &&
+        std::find(palette.begin(), palette.end(), colour) == palette.end()) {
+      palette.push_back(colour);
+    }
+  }
   const std::vector<uint32_t> desktopColours =
       quantizeColours(desktop, transparentIndex - palette.size(), palette);
   palette.insert(palette.end(), desktopColours.begin(), desktopColours.end());

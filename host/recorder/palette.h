@@ -16,9 +16,11 @@ constexpr uint8_t transparentIndex = 255;
 // The sixteen distinct colours of the platform's default colour table (indices 0..15).
 const std::vector<uint32_t>& tableColours();
 
-// 256 entries: the table colours first, then up to 239 colours for `desktop`
-// (0x00RRGGBB pels), then black up to the transparent entry.
-std::vector<uint32_t> buildPalette(const std::vector<uint32_t>& desktop);
+// 256 entries: the table colours first, then the `extra` colours that the table
+// lacks, then as many colours as are left for `desktop` (0x00RRGGBB pels, at most
+// 239), then black up to the transparent entry.
+std::vector<uint32_t> buildPalette(const std::vector<uint32_t>& desktop,
+                                   const std::vector<uint32_t>& extra = {});
 
 // The nearest palette entry of a colour (the lowest index among equals, never the
 // transparent one), remembered.

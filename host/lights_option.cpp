@@ -1,4 +1,4 @@
-#include "lights_choice.h"
+#include "lights_option.h"
 
 #include <cstdio>
 
@@ -31,13 +31,12 @@ const char* lightsKindName(LightsKind kind) {
 
 // Real lights that cannot be had are no failure: the simulated ones take over, and
 // the user is told once why.
-bool selectLights(LightsKind kind, std::string&) {
+void selectLights(LightsKind kind) {
   std::string notice;
   const bool virtualClock = dv::clockMode() == dv::ClockMode::virtualTime;
   auto backend = dv::leds::openLights(lightsKindName(kind), virtualClock, notice);
   if (!notice.empty()) std::fprintf(stderr, "dormivue: %s\n", notice.c_str());
   dv::setKeyboardBackend(std::move(backend));
-  return true;
 }
 
 }  // namespace host

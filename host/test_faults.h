@@ -1,0 +1,13 @@
+// Faults that the tests of the host's ways out ask for through DORMIVUE_INJECT_FAULT;
+// honoured only under DORMIVUE_TEST=1.
+#pragma once
+
+namespace host {
+
+bool testFaultAsked(const char* name);
+
+// "hostException": the host thread throws while the module still runs, as a fault in
+// the host would.
+void throwIfTestAsks();
+
+}  // namespace host
