@@ -1,0 +1,172 @@
+// The real keyboard lights of an Xvfb display come back exactly as they were on every
+// way out of record and run (signals, a fault in the host), and after a killed run
+// through dormivue leds --restore.
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "program_run.h"
+#include "x11_fixture.h"
+
+namespace {
+
+using hosttest::ScratchFolder;
+
+const std::string ledwink = std::string(DV_MODULE_DIR) + "/ledwink.so";
+
+size_t linesWith(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (const std::string& line : hosttest::lines(text)) n += line.find(part) != std::string::npos;
+  return n;
+}
+
+class LightsAfterExit : public X11Display {
+ protected:
+  void SetUp() override {
+    X11Display::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (!std::filesystem::exists(ledwink)) GTEST_SKIP() << "ledwink is not built";
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Num Lock locked and lit, Caps Lock off: ledwink puts every light out first.
+    setStartState(false, true, false);
+    leds_ = ledMask();
+    locked_ = lockedMods();
+    ASSERT_TRUE(indicatorOn("Num Lock"));
+  }
+
+  // Until the run has changed the lights (it writes the state file before it does).
+  bool lightsChange(pid_t pid) {
+    for (int tries = 0; tries < 2000; ++tries) {
+      if (stateFileExists() && ledMask() != leds_) return true;
+      if (waitpid(pid, nullptr, WNOHANG) != 0) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  void expectLightsAsBefore() {
+    EXPECT_EQ(ledMask(), leds_);
+    EXPECT_EQ(lockedMods(), locked_);
+    EXPECT_TRUE(indicatorOn("Num Lock"));
+    EXPECT_FALSE(indicatorOn("Caps Lock"));
+    EXPECT_FALSE(stateFileExists());
+  }
+
+  unsigned leds_ = 0;
+  unsigned locked_ = 0;
+};
+
+const std::vector<std::string> recordArgs{"record", ledwink, "--clock",   "real",
+                                          "--leds", "x11",   "--seconds", "30"};
+const std::vector<std::string> runArgs{"run", ledwink, "--window", "320x240", "--leds", "x11"};
+
+TEST_F(LightsAfterExit, EveryStopSignalPutsTheLightsBack) {
+  for (const auto& args : {recordArgs, runArgs}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+      SCOPED_TRACE(args[0] + " " + strsignal(signal));
+      ScratchFolder folder;
+      const pid_t pid = hosttest::startDormivue(folder, args);
+      ASSERT_GT(pid, 0);
+      ASSERT_TRUE(lightsChange(pid)) << hosttest::readFile(folder.file(".stderr"));
+      // Into the blinking: a light of the pattern is on by now.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+      kill(pid, signal);
+      const auto result = hosttest::waitDormivue(folder, pid);
+      EXPECT_EQ(result.exitCode, 0) << result.err;
+      expectLightsAsBefore();
+    }
+  }
+}
+
+// --seconds 1 and then a fault on the host thread while the module still runs.
+TEST_F(LightsAfterExit, AFaultInTheHostPutsTheLightsBack) {
+  const std::vector<std::string> cases[] = {
+      {"record", ledwink, "--clock", "real", "--leds", "x11", "--seconds", "1"},
+      {"run", ledwink, "--window", "320x240", "--seconds", "1"},  // --leds auto: X11 here
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args[0]);
+    ScratchFolder folder;
+    const auto result =
+        hosttest::runDormivue(folder, args, {{"DORMIVUE_INJECT_FAULT", "hostException"}});
+    EXPECT_EQ(result.exitCode, 70);
+    EXPECT_NE(result.err.find("dormivue: internal error"), std::string::npos) << result.err;
+    expectLightsAsBefore();
+  }
+}
+
+TEST_F(LightsAfterExit, AKilledRunsLightsComeBackWithLedsRestore) {
+  ScratchFolder folder;
+  const pid_t pid = hosttest::startDormivue(folder, recordArgs);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(lightsChange(pid));
+  kill(pid, SIGKILL);
+  hosttest::waitDormivue(folder, pid);
+  ASSERT_TRUE(stateFileExists());
+  EXPECT_FALSE(indicatorOn("Num Lock"));
+
+  const auto look = hosttest::runDormivue(folder, {"leds"});
+  EXPECT_EQ(look.exitCode, 0) << look.err;
+  EXPECT_NE(look.out.find("keyboard lights (x11): Caps Lock"), std::string::npos) << look.out;
+  EXPECT_NE(look.out.find("dormivue leds --restore"), std::string::npos) << look.out;
+
+  const auto restored = hosttest::runDormivue(folder, {"leds", "--restore"});
+  EXPECT_EQ(restored.exitCode, 0) << restored.err;
+  EXPECT_NE(restored.out.find("back as they were"), std::string::npos) << restored.out;
+  expectLightsAsBefore();
+  const auto look2 = hosttest::runDormivue(folder, {"leds"});
+  EXPECT_NE(look2.out.find("Num Lock on"), std::string::npos) << look2.out;
+  EXPECT_EQ(look2.out.find("--restore"), std::string::npos) << look2.out;
+
+  const auto again = hosttest::runDormivue(folder, {"leds", "--restore"});
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_NE(again.out.find("no keyboard lights state was left"), std::string::npos);
+
+  std::ofstream(stateFile()) << "backend x11\ngarbage\n";
+  const auto damaged = hosttest::runDormivue(folder, {"leds", "--restore"});
+  EXPECT_EQ(damaged.exitCode, 1);
+  EXPECT_NE(damaged.err.find("damaged"), std::string::npos) << damaged.err;
+  EXPECT_TRUE(stateFileExists());
+  std::filesystem::remove(stateFile());
+}
+
+// Lights that cannot be had are said once and leave the simulated ones; the run goes on.
+TEST_F(LightsAfterExit, RealLightsThatCannotBeHadFallBackToSimulated) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* notice;  // empty: none
+  };
+  const Case cases[] = {
+      {{"record", ledwink, "--seconds", "1", "--leds", "x11"},
+       "real keyboard lights are not driven under the virtual clock; simulated lights"},
+      {{"record", ledwink, "--seconds", "1", "--leds", "console"},
+       "real keyboard lights are not driven under the virtual clock; simulated lights"},
+      {{"record", ledwink, "--seconds", "1", "--leds", "auto"}, ""},
+      {{"record", ledwink, "--seconds", "1"}, ""},
+      {{"record", ledwink, "--clock", "real", "--seconds", "1", "--leds", "console"},
+       "keyboard lights: no controlling terminal; simulated lights"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    ScratchFolder folder;
+    const auto result = hosttest::runDormivue(folder, c.args);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    if (c.notice[0] != '\0') {
+      EXPECT_EQ(linesWith(result.err, c.notice), 1u) << result.err;
+    }
+    EXPECT_EQ(linesWith(result.err, "lights"), c.notice[0] != '\0' ? 1u : 0u) << result.err;
+    EXPECT_EQ(ledMask(), leds_);
+    EXPECT_EQ(lockedMods(), locked_);
+  }
+  ScratchFolder folder;
+  const auto bad = hosttest::runDormivue(folder, {"record", ledwink, "--leds", "blinkenlights"});
+  EXPECT_EQ(bad.exitCode, 2);
+  const auto badRun = hosttest::runDormivue(folder, {"run", ledwink, "--leds", "blinkenlights"});
+  EXPECT_EQ(badRun.exitCode, 2);
+}
+
+}  // namespace
