@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "clock_fixture.h"
+#include "virtual_time_fixture.h"
 #include "spawn.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "spawn.h"
-#include "thread_fixture.h"
+#include "virtual_time_fixture.h"
 
 namespace {
 

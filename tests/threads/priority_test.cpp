@@ -7,7 +7,7 @@
 #include <atomic>
 
 #include "spawn.h"
-#include "thread_fixture.h"
+#include "virtual_time_fixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "spawn.h"
-#include "thread_fixture.h"
+#include "virtual_time_fixture.h"
 
 namespace {
 

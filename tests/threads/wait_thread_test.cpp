@@ -4,7 +4,7 @@
 #include <string>
 
 #include "spawn.h"
-#include "thread_fixture.h"
+#include "virtual_time_fixture.h"
 
 namespace {
 
