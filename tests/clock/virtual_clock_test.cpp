@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "virtual_time_fixture.h"
 #include "spawn.h"
+#include "virtual_time_fixture.h"
 
 namespace {
 
