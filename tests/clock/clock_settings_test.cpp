@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "spawn.h"
+#include "platform_thread.h"
 #include "virtual_time_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // a platform thread.
 #include <thread>
 
-#include "spawn.h"
+#include "platform_thread.h"
 #include "virtual_time_fixture.h"
 
 namespace {

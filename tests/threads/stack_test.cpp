@@ -2,7 +2,7 @@
 // gets a stack on which the C library and the sanitizers fit.
 #include <cstring>
 
-#include "spawn.h"
+#include "platform_thread.h"
 #include "virtual_time_fixture.h"
 
 namespace {

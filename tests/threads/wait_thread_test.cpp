@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "spawn.h"
+#include "platform_thread.h"
 #include "virtual_time_fixture.h"
 
 namespace {
