@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "clock_fixture.h"
-#include "spawn.h"
+#include "platform_thread.h"
+#include "virtual_time_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dormivue/types.h"
-#include "journal_lines.h"
+#include "journal_reader.h"
 
 struct Point {
   long long x = 0, y = 0;

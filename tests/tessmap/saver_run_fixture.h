@@ -11,7 +11,7 @@
 #include "dormivue/inspect.h"
 #include "dormivue/platform.h"
 #include "dormivue/saver_protocol.h"
-#include "journal_lines.h"
+#include "journal_reader.h"
 
 struct TessmapRecord {
   ULONG version = 0x00010002;

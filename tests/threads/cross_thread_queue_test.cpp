@@ -1,6 +1,6 @@
 // A message posted by one thread wakes another blocked in WinGetMsg, in both modes.
-#include "spawn.h"
-#include "thread_fixture.h"
+#include "platform_thread.h"
+#include "virtual_time_fixture.h"
 
 namespace {
 

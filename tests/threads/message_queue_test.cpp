@@ -2,8 +2,8 @@
 // a platform thread.
 #include <thread>
 
-#include "spawn.h"
-#include "thread_fixture.h"
+#include "platform_thread.h"
+#include "virtual_time_fixture.h"
 
 namespace {
 

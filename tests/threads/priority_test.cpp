@@ -6,8 +6,8 @@
 
 #include <atomic>
 
-#include "spawn.h"
-#include "thread_fixture.h"
+#include "platform_thread.h"
+#include "virtual_time_fixture.h"
 
 namespace {
 

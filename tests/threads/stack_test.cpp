@@ -2,8 +2,8 @@
 // gets a stack on which the C library and the sanitizers fit.
 #include <cstring>
 
-#include "spawn.h"
-#include "thread_fixture.h"
+#include "platform_thread.h"
+#include "virtual_time_fixture.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "spawn.h"
-#include "thread_fixture.h"
+#include "platform_thread.h"
+#include "virtual_time_fixture.h"
 
 namespace {
 

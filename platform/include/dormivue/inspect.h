@@ -22,7 +22,7 @@ DV_API bool setClockMode(ClockMode mode);
 DV_API ClockMode clockMode();
 DV_API void setVirtualStartTime(uint32_t milliseconds);  // WinGetCurrentTime at t = 0
 DV_API uint32_t virtualStartTime();
-DV_API void setCallCostMicros(uint32_t micros);          // default 20
+DV_API void setCallCostMicros(uint32_t micros);  // default 20
 DV_API uint32_t callCostMicros();
 DV_API uint64_t elapsedMicros();  // since the clock started (virtual or real)
 // Forget threads, clock, journal, faults, screen contents and keyboard timeline.

@@ -177,6 +177,8 @@ void closeJournal() {
   j.file = nullptr;
 }
 
-bool journalOpen() { return journal::enabled(); }
+bool journalOpen() {
+  return journal::enabled();
+}
 
 }  // namespace dv
