@@ -66,7 +66,7 @@ rate_section() {
       ideal=$(field ideal <"$work/rate" | head -n 1)
       sleep=$(field sleep_ms <"$work/rate" | median)
       other=$(field other_ms <"$work/rate" | median)
-      printf '| %s | %s | %.0f | %.1f | %.0f %% | %.3f ms | %.3f ms |\n' "$module" "$speed" \
+      printf '| %s | %s | %.1f | %.1f | %.0f %% | %.3f ms | %.3f ms |\n' "$module" "$speed" \
         "$fps" "$ideal" "$(awk "BEGIN { print 100 * $fps / $ideal }")" "$sleep" "$other"
     done
   done
@@ -118,20 +118,22 @@ stop_section() {
 # ---- headless recording against real time ----------------------------------------
 record_cases=("bounce 60 1920x1080" "space 20 1024x768" "tessmap 20 1024x768" "ledwink 20 1024x768")
 
+# The drawing depends on the start time (the modules seed from the clock), and so does
+# the encoder's work: each run k has its own fixed --start-time, the same on every rerun.
 record_section() {
   echo
-  echo "### dormivue record, virtual time (GIF, median of $REPS runs)"
+  echo "### dormivue record, virtual time (GIF, median of $REPS start times)"
   echo
-  echo "| module | animation | size | wall time | faster than real time | peak RSS |"
-  echo "|---|---|---|---|---|---|"
+  echo "| module | animation | size | wall time | range | faster than real time | peak RSS |"
+  echo "|---|---|---|---|---|---|---|"
   local entry module seconds size
   for entry in "${record_cases[@]}"; do
     read -r module seconds size <<<"$entry"
     : >"$work/walls"
     : >"$work/rss"
-    for _ in $(seq "$REPS"); do
+    for k in $(seq "$REPS"); do
       /usr/bin/time -v -o "$work/time" "$dormivue" record "$module" --seconds "$seconds" \
-        --size "$size" -o "$work/out.gif" >/dev/null 2>"$work/stderr"
+        --size "$size" --start-time $((k * 1000000)) -o "$work/out.gif" >/dev/null 2>"$work/stderr"
       # Elapsed is h:mm:ss or m:ss.
       sed -n 's/.*Elapsed (wall clock) time.*: //p' "$work/time" |
         awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; print s }' >>"$work/walls"
@@ -140,7 +142,8 @@ record_section() {
     local wall rss
     wall=$(median <"$work/walls")
     rss=$(median <"$work/rss")
-    printf '| %s | %s s | %s | %.2f s | %.1fx | %.0f MiB |\n' "$module" "$seconds" "$size" "$wall" \
+    printf '| %s | %s s | %s | %.2f s | %.2f-%.2f s | %.1fx | %.0f MiB |\n' "$module" "$seconds" \
+      "$size" "$wall" "$(sort -g "$work/walls" | head -n 1)" "$(largest <"$work/walls")" \
       "$(awk "BEGIN { print $seconds / $wall }")" "$(awk "BEGIN { print $rss / 1024 }")"
   done
 }
