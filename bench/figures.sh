@@ -1,0 +1,183 @@
+#!/bin/bash
+# Builds the release preset and measures the figures the README quotes: real-time
+# frame rates, SAVER_STOP latency, headless recording speed and the Google Benchmark
+# medians. Every figure is the median of REPS runs (the machine may be shared).
+#   bench/figures.sh                 all of it
+#   REPS=5 RATE_SECONDS=20 bench/figures.sh
+#   bench/figures.sh rate stop       only some sections (rate, stop, record, micro)
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+REPS=${REPS:-3}
+RATE_SECONDS=${RATE_SECONDS:-10}
+JOBS=${JOBS:-6}
+sections=("$@")
+[ ${#sections[@]} -eq 0 ] && sections=(rate stop record micro)
+for section in "${sections[@]}"; do
+  case $section in
+    rate | stop | record | micro) ;;
+    *) echo "unknown section $section (rate, stop, record, micro)" >&2; exit 2 ;;
+  esac
+done
+
+build=build/release
+cmake --preset release >/dev/null
+cmake --build --preset release -j"$JOBS" >/dev/null
+timing=$build/bench/saver_timing
+dormivue=$build/bin/dormivue
+export DORMIVUE_MODULE_PATH=$PWD/$build/modules
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# The recorder reads and writes a profile: a fresh one, never the user's.
+export USER_INI=$work/profile.db
+
+# The value of KEY in a line of key=value pairs.
+field() { tr ' ' '\n' | sed -n "s/^$1=//p"; }
+median() {
+  sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) exit 1;
+    if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+largest() { sort -g | tail -n 1; }
+wanted() { [[ " ${sections[*]} " == *" $1 "* ]]; }
+
+machine() {
+  local cpu
+  cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+  echo "machine: $(nproc) cores ($cpu), load average $(cut -d' ' -f1-3 /proc/loadavg)"
+}
+
+# ---- frames per second without pacing, real time --------------------------------
+rate_section() {
+  echo
+  echo "### Frames per second, real time, no pacing (1920x1080, $RATE_SECONDS s, median of $REPS)"
+  echo
+  echo "| module | speed | fps | ideal fps | of ideal | one DosSleep(1) lasts | rest of a frame |"
+  echo "|---|---|---|---|---|---|---|"
+  local module speed
+  for module in bounce space; do
+    for speed in 4 0; do
+      : >"$work/rate"
+      for _ in $(seq "$REPS"); do
+        "$timing" rate "$module" --speed "$speed" --seconds "$RATE_SECONDS" >>"$work/rate"
+      done
+      local fps ideal sleep other
+      fps=$(field fps <"$work/rate" | median)
+      ideal=$(field ideal <"$work/rate" | head -n 1)
+      sleep=$(field sleep_ms <"$work/rate" | median)
+      other=$(field other_ms <"$work/rate" | median)
+      printf '| %s | %s | %.1f | %.1f | %.0f %% | %.3f ms | %.3f ms |\n' "$module" "$speed" \
+        "$fps" "$ideal" "$(awk "BEGIN { print 100 * $fps / $ideal }")" "$sleep" "$other"
+    done
+  done
+}
+
+# ---- SAVER_STOP latency ----------------------------------------------------------
+# module, label, cycles, hold range without pacing, extra options. The hold before each
+# stop spans at least one frame (and, with pacing, one 100 ms pacing slice), so that
+# the stops meet the module at every point of its cycle.
+stop_cases=(
+  "bounce|default record (speed 2)|200|1,32|"
+  "bounce|speed 4|200|1,5|--speed 4"
+  "space|default record (speed 4)|200|1,5|"
+  "tessmap|default record (speed 4)|200|1,110|"
+  "ledwink|Walking One, speed 4 (default)|40|1,302|--pattern 3"
+  "ledwink|Walking One, speed 0|20|1,502|--pattern 3 --speed 0"
+)
+
+stop_section() {
+  echo
+  echo "### SAVER_STOP latency, real time (1920x1080; median over $REPS runs of each cycle count)"
+  echo
+  echo "| module | settings | pacing | cycles | median | 90 % | worst (median run) | worst (all runs) |"
+  echo "|---|---|---|---|---|---|---|---|"
+  local entry module label cycles hold extra pacing
+  for entry in "${stop_cases[@]}"; do
+    IFS='|' read -r module label cycles hold extra <<<"$entry"
+    for pacing in no yes; do
+      local flags=() range=$hold
+      if [ "$pacing" = yes ]; then
+        flags=(--pacing)
+        local top=${hold#*,}
+        [ "$top" -lt 101 ] && range=1,101
+      fi
+      : >"$work/stop"
+      for _ in $(seq "$REPS"); do
+        # shellcheck disable=SC2086
+        "$timing" stop "$module" --cycles "$cycles" --hold "$range" "${flags[@]}" $extra \
+          >>"$work/stop"
+      done
+      printf '| %s | %s | %s | %s | %.2f ms | %.2f ms | %.2f ms | %.2f ms |\n' "$module" "$label" \
+        "$pacing" "$cycles" "$(field median_ms <"$work/stop" | median)" \
+        "$(field p90_ms <"$work/stop" | median)" "$(field worst_ms <"$work/stop" | median)" \
+        "$(field worst_ms <"$work/stop" | largest)"
+    done
+  done
+}
+
+# ---- headless recording against real time ----------------------------------------
+record_cases=("bounce 60 1920x1080" "space 20 1024x768" "tessmap 20 1024x768" "ledwink 20 1024x768")
+
+# The drawing depends on the start time (the modules seed from the clock), and so does
+# the encoder's work: each run k has its own fixed --start-time, the same on every rerun.
+record_section() {
+  echo
+  echo "### dormivue record, virtual time (GIF, median of $REPS start times)"
+  echo
+  echo "| module | animation | size | wall time | range | faster than real time | peak RSS |"
+  echo "|---|---|---|---|---|---|---|"
+  local entry module seconds size
+  for entry in "${record_cases[@]}"; do
+    read -r module seconds size <<<"$entry"
+    : >"$work/walls"
+    : >"$work/rss"
+    for k in $(seq "$REPS"); do
+      /usr/bin/time -v -o "$work/time" "$dormivue" record "$module" --seconds "$seconds" \
+        --size "$size" --start-time $((k * 1000000)) -o "$work/out.gif" >/dev/null 2>"$work/stderr"
+      # Elapsed is h:mm:ss or m:ss.
+      sed -n 's/.*Elapsed (wall clock) time.*: //p' "$work/time" |
+        awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; print s }' >>"$work/walls"
+      sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time" >>"$work/rss"
+    done
+    local wall rss
+    wall=$(median <"$work/walls")
+    rss=$(median <"$work/rss")
+    printf '| %s | %s s | %s | %.2f s | %.2f-%.2f s | %.1fx | %.0f MiB |\n' "$module" "$seconds" \
+      "$size" "$wall" "$(sort -g "$work/walls" | head -n 1)" "$(largest <"$work/walls")" \
+      "$(awk "BEGIN { print $seconds / $wall }")" "$(awk "BEGIN { print $rss / 1024 }")"
+  done
+}
+
+# ---- Google Benchmark medians ----------------------------------------------------
+# Prints "| name | median |" for each median row of a benchmark's console output.
+benchmark_rows() {
+  awk '/_median/ { name = $1; sub(/_median$/, "", name);
+    printf "| %s | %s %s |\n", name, $2, $3 }'
+}
+
+micro_section() {
+  local options=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
+  echo
+  echo "### Google Benchmark (1920x1080 screen; median of 5 repetitions)"
+  echo
+  echo "| benchmark | time |"
+  echo "|---|---|"
+  "$build/bench/raster_bench" "${options[@]}" 2>/dev/null >"$work/raster"
+  benchmark_rows <"$work/raster"
+  [ -x "$build/bench/tessmap_bench" ] &&
+    "$build/bench/tessmap_bench" "${options[@]}" 2>/dev/null | benchmark_rows
+  local plain fill
+  plain=$(awk '/^BM_PlainFill_median/ { print $2 }' "$work/raster")
+  fill=$(awk '/^BM_FullScreenFillRect_median/ { print $2 }' "$work/raster")
+  echo
+  awk "BEGIN { r = $fill / $plain; printf \"WinFillRect / std::fill = %.2f (must stay within 1.5): %s\n\",
+    r, (r <= 1.5 ? \"ok\" : \"TOO SLOW\") }"
+}
+
+machine
+wanted rate && rate_section
+wanted stop && stop_section
+wanted record && record_section
+wanted micro && micro_section
+echo
+machine

@@ -1,0 +1,122 @@
+// saver_timing: real-time figures of a loaded module.
+//   saver_timing rate MODULE [--speed N] [--seconds S] [--size WxH]
+//     frames per second without pacing, counted in the journal
+//   saver_timing stop MODULE [--cycles N] [--pacing] [--hold MIN,MAX] [--speed N] [--pattern N]
+//     SAVER_STOP's latency over N start/stop cycles
+// Each prints one line of key=value pairs. DORMIVUE_MODULE_PATH is searched first.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "frame_rate.h"
+#include "sample_summary.h"
+#include "stop_latency.h"
+#include "timed_module.h"
+
+namespace {
+
+struct Arguments {
+  bench::ModuleChoice choice;
+  std::string size = "1920x1080";
+  double seconds = 10;
+  bench::StopCycles cycles;
+  std::vector<double> hold;
+};
+
+bool parseSize(const std::string& text, bench::ModuleChoice& choice) {
+  int width = 0;
+  int height = 0;
+  char tail = 0;
+  if (std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &tail) != 2) return false;
+  if (width < 1 || height < 1 || width > 16384 || height > 16384) return false;
+  choice.width = width;
+  choice.height = height;
+  return true;
+}
+
+void addModuleOptions(CLI::App& command, Arguments& args) {
+  command.add_option("module", args.choice.module, "module name or file")->required();
+  command.add_option("--size", args.size, "screen size WxH")->capture_default_str();
+  command.add_option("--speed", args.choice.speed, "speed word of the record (0..4)")
+      ->check(CLI::Range(0, 4));
+  command.add_option("--pattern", args.choice.pattern, "ledwink's pattern word (0..4)")
+      ->check(CLI::Range(0, 4));
+}
+
+int reportRate(const bench::TimingPlatform& platform, const Arguments& args) {
+  bench::FrameRate rate;
+  std::string error;
+  if (!bench::measureFrameRate(platform, args.choice, args.seconds, rate, error)) {
+    std::fprintf(stderr, "saver_timing: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf(
+      "rate module=%s speed=%d size=%dx%d seconds=%.3f frames=%llu fps=%.1f ideal=%.1f "
+      "sleep_ms=%.4f other_ms=%.4f record=%s\n",
+      args.choice.module.c_str(), args.choice.speed.value_or(-1), args.choice.width,
+      args.choice.height, rate.seconds, static_cast<unsigned long long>(rate.frames), rate.fps,
+      rate.idealFps, rate.meanSleepMs, rate.meanOtherMs, rate.settingsHex.c_str());
+  return 0;
+}
+
+int reportStop(const bench::TimingPlatform& platform, const Arguments& args) {
+  std::vector<double> latencies;
+  std::string error;
+  if (!bench::measureStopLatency(platform, args.choice, args.cycles, latencies, error)) {
+    std::fprintf(stderr, "saver_timing: %s\n", error.c_str());
+    return 1;
+  }
+  const bench::Summary s = bench::summarize(latencies);
+  std::printf(
+      "stop module=%s pacing=%d cycles=%zu hold_ms=%.0f-%.0f median_ms=%.3f p90_ms=%.3f "
+      "worst_ms=%.3f mean_ms=%.3f\n",
+      args.choice.module.c_str(), args.cycles.pacing ? 1 : 0, latencies.size(),
+      args.cycles.holdMinMs, args.cycles.holdMaxMs, s.median, s.p90, s.worst, s.mean);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Real-time figures of a saver module"};
+  app.require_subcommand(1);
+  Arguments args;
+  CLI::App* rate = app.add_subcommand("rate", "frames per second without pacing");
+  addModuleOptions(*rate, args);
+  rate->add_option("--seconds", args.seconds, "how long to run")
+      ->check(CLI::Range(0.1, 3600.0))
+      ->capture_default_str();
+  CLI::App* stop = app.add_subcommand("stop", "SAVER_STOP latency over start/stop cycles");
+  addModuleOptions(*stop, args);
+  stop->add_option("--cycles", args.cycles.cycles, "start/stop cycles")
+      ->check(CLI::Range(1, 100000))
+      ->capture_default_str();
+  stop->add_flag("--pacing", args.cycles.pacing, "start with pacing");
+  stop->add_option("--hold", args.hold, "MIN,MAX ms each start runs before its stop")
+      ->delimiter(',')
+      ->expected(2)
+      ->check(CLI::Range(0.0, 60000.0));
+  CLI11_PARSE(app, argc, argv);
+
+  if (!parseSize(args.size, args.choice)) {
+    std::fprintf(stderr, "saver_timing: --size %s: give WxH, each 1..16384\n", args.size.c_str());
+    return 2;
+  }
+  if (args.hold.size() == 2) {
+    if (args.hold[0] > args.hold[1]) {
+      std::fprintf(stderr, "saver_timing: --hold MIN,MAX needs MIN <= MAX\n");
+      return 2;
+    }
+    args.cycles.holdMinMs = args.hold[0];
+    args.cycles.holdMaxMs = args.hold[1];
+  }
+  bench::TimingPlatform platform;
+  std::string error;
+  if (!platform.open(args.choice.width, args.choice.height, error)) {
+    std::fprintf(stderr, "saver_timing: %s\n", error.c_str());
+    return 1;
+  }
+  return rate->parsed() ? reportRate(platform, args) : reportStop(platform, args);
+}
