@@ -1,5 +1,6 @@
 // Caromel's resources: its title and its icon.
 #include "bounce.h"
+#include "frame/icon_images.h"
 
 namespace bounce {
 
@@ -9,40 +10,6 @@ namespace {
 
 // The 32 x 32 image is left fully transparent; the 40 x 40 one, for larger displays,
 // shows parallel zigzag lines in yellow, blue, red and green on black.
-const char transparentPels[] =
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                ";
-
 const char zigzagPels[] =
     "7777777777777777777777777777777777777777"
     "7777777777777777777777777777777777777777"
@@ -84,10 +51,10 @@ const char zigzagPels[] =
     "7777777777777777777777777777777777777777"
     "7777777777777777777777777777777777777777"
     "7777777777777777777777777777777777777777";
-static_assert(sizeof(transparentPels) == 32 * 32 + 1);
 static_assert(sizeof(zigzagPels) == 40 * 40 + 1);
 
-const DvIconImage iconImages[] = {{32, 32, 16, 16, transparentPels}, {40, 40, 20, 20, zigzagPels}};
+const DvIconImage iconImages[] = {{32, 32, 16, 16, frame::transparentIcon32},
+                                  {40, 40, 20, 20, zigzagPels}};
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 // Astrevo's resources: its title and its icon.
+#include "frame/icon_images.h"
 #include "space.h"
 
 namespace space {
@@ -9,40 +10,6 @@ namespace {
 
 // The 32 x 32 image is left fully transparent; the 40 x 40 one, for larger displays,
 // shows white dots scattered on black.
-const char transparentPels[] =
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                "
-    "                                ";
-
 const char starPels[] =
     "7777777777777777777777777777777777777777"
     "7777777777777777777777777777777777777777"
@@ -84,10 +51,10 @@ const char starPels[] =
     "7777077777777777777777777777777777777777"
     "7777777077777770777777777777777777777777"
     "7777777777777777777777777777777777777777";
-static_assert(sizeof(transparentPels) == 32 * 32 + 1);
 static_assert(sizeof(starPels) == 40 * 40 + 1);
 
-const DvIconImage iconImages[] = {{32, 32, 16, 16, transparentPels}, {40, 40, 20, 20, starPels}};
+const DvIconImage iconImages[] = {{32, 32, 16, 16, frame::transparentIcon32},
+                                  {40, 40, 20, 20, starPels}};
 
 }  // namespace
 
