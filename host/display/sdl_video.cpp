@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 
 namespace host::display {
 namespace {
@@ -23,6 +24,15 @@ void setSaverHints(VideoSession session) {
   if (session == VideoSession::wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
 }
 
+// SDL falls back to drivers that show nothing when no display is reachable; a saver
+// running there would look like success to the user. Only an explicit choice counts.
+bool showsNothing(const char* driver) {
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  if (chosen != nullptr && *chosen != '\0') return false;
+  return driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
+         std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "evdev") == 0;
+}
+
 }  // namespace
 
 VideoSession detectVideoSession() {
@@ -37,6 +47,11 @@ std::unique_ptr<SdlVideo> SdlVideo::open(VideoSession session, std::string& erro
   setSaverHints(session);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("no display to run on (") + SDL_GetError() + ")";
+    return nullptr;
+  }
+  if (showsNothing(SDL_GetCurrentVideoDriver())) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    error = "no display to run on (set DISPLAY or WAYLAND_DISPLAY; headless: dormivue record)";
     return nullptr;
   }
   const uint32_t type = SDL_RegisterEvents(1);

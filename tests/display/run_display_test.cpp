@@ -363,4 +363,14 @@ TEST_F(RunOnDisplay, RefusesWhatItCannotServe) {
   }
 }
 
+// SDL would fall back to a driver that shows nothing; the user must hear of it.
+TEST(RunWithoutDisplay, SaysThereIsNoDisplay) {
+  const auto finished = dvtest::waitFor(
+      dvtest::startDormivue({"run", boxmover, "--seconds", "1"},
+                            {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_AUDIODRIVER=dummy"}));
+  EXPECT_TRUE(finished.exited);
+  EXPECT_EQ(finished.status, 1);
+  EXPECT_NE(finished.errors.find("no display to run on"), std::string::npos) << finished.errors;
+}
+
 }  // namespace
