@@ -31,7 +31,9 @@ void drawLineTrail(void*);
 
 constexpr ULONG moduleStringCount = 1;
 constexpr ULONG moduleIconCount = 1;
+constexpr ULONG moduleDialogCount = 1;
 extern const DvString moduleStrings[moduleStringCount];
 extern const DvIcon moduleIcons[moduleIconCount];
+extern const DvDialog moduleDialogs[moduleDialogCount];
 
 }  // namespace bounce

@@ -27,10 +27,12 @@ extern MODULE_SETTINGS moduleSettings;
 // The drawing thread.
 void blinkLights(void*);
 
-// Resources: the title string and the icon.
+// Resources: the title string, the icon and the configuration dialog.
 constexpr ULONG moduleStringCount = 1;
 constexpr ULONG moduleIconCount = 1;
+constexpr ULONG moduleDialogCount = 1;
 extern const DvString moduleStrings[moduleStringCount];
 extern const DvIcon moduleIcons[moduleIconCount];
+extern const DvDialog moduleDialogs[moduleDialogCount];
 
 }  // namespace ledwink

@@ -24,7 +24,9 @@ void flyStars(void*);
 
 constexpr ULONG moduleStringCount = 1;
 constexpr ULONG moduleIconCount = 1;
+constexpr ULONG moduleDialogCount = 1;
 extern const DvString moduleStrings[moduleStringCount];
 extern const DvIcon moduleIcons[moduleIconCount];
+extern const DvDialog moduleDialogs[moduleDialogCount];
 
 }  // namespace space

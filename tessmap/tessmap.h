@@ -26,4 +26,7 @@ extern const MODULE_SETTINGS defaultSettings;
 // The drawing thread's entry.
 void drawMaps(void*);
 
+constexpr ULONG moduleDialogCount = 1;
+extern const DvDialog moduleDialogs[moduleDialogCount];
+
 }  // namespace tessmap

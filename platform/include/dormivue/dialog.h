@@ -8,6 +8,37 @@
 #define DID_CANCEL 2u
 #define DID_ERROR 0xFFFFu
 
+// Control classes, as a template's items name them
+#define WC_FRAME "WC_FRAME"
+#define WC_BUTTON "WC_BUTTON"
+#define WC_STATIC "WC_STATIC"
+#define WC_SLIDER "WC_SLIDER"
+#define WC_SPINBUTTON "WC_SPINBUTTON"
+#define WC_COMBOBOX "WC_COMBOBOX"
+
+// Class styles: the low 16 bits of an item's style, below the WS_* ones. A template's
+// frame also carries its FCF_* creation flags there, clear of its FS_* bits.
+#define FS_DLGBORDER 0x0008u
+#define FCF_TITLEBAR 0x0100u
+#define BS_PUSHBUTTON 0x0000u
+#define BS_AUTOCHECKBOX 0x0002u
+#define BS_PRIMARYSTYLES 0x000Fu
+#define BS_DEFAULT 0x0400u
+#define SS_TEXT 0x0001u
+#define SS_ICON 0x0003u  // the item's text names the icon: "#" and its identity
+#define SLS_VERTICAL 0x0001u
+#define SLS_LEFT 0x0002u
+#define SLS_SNAPTOINCREMENT 0x0004u
+#define SPBS_MASTER 0x0001u
+#define SPBS_NUMERICONLY 0x0002u
+#define SPBS_JUSTRIGHT 0x0004u
+#define CBS_DROPDOWNLIST 0x0004u
+
+// The identity of the items that nothing addresses
+#define DID_UNADDRESSED 0xFFFFu
+// DvDialogItem.foregroundRgb of an item that keeps its default colour
+#define DV_NO_COLOUR 0xFFFFFFFFu
+
 // Message box styles and answers
 #define MB_OK 0x0000u
 #define MB_INFORMATION 0x0030u

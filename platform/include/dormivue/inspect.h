@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dormivue/module.h"
 #include "dormivue/types.h"
 
 namespace dv {
@@ -144,5 +145,8 @@ DV_API std::vector<std::string> modulePath();
 DV_API void setBuildTreeModuleDirs(const std::vector<std::string>& dirs);
 DV_API std::string moduleFileName(HMODULE module);
 DV_API std::string loaderError();  // why the last DosLoadModule failed
+// A loaded module's dialog template; null when the module or the template is missing.
+// It stays valid while the module stays loaded.
+DV_API const DvDialog* findModuleDialog(HMODULE module, ULONG id);
 
 }  // namespace dv
