@@ -5,7 +5,6 @@
 #include <set>
 #include <string>
 
-#include "module_cases.h"
 
 namespace {
 
@@ -26,8 +25,8 @@ std::set<std::string> definedDynamicSymbols(const std::string& file) {
 }
 
 TEST(ModuleExports, AreExactlyTheSaverEntryAndTheVersionWord) {
-  for (const auto& module : moduleCases()) {
-    const std::string file = std::string(DV_MODULE_DIR) + "/" + module.name + ".so";
+  for (const char* name : {"tessmap", "bounce", "space", "ledwink"}) {
+    const std::string file = std::string(DV_MODULE_DIR) + "/" + name + ".so";
     EXPECT_EQ(definedDynamicSymbols(file),
               (std::set<std::string>{"MODULESOURCE_VERSION", "SAVER_PROC"}))
         << file;
