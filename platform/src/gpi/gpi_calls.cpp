@@ -42,6 +42,16 @@ uint32_t rgbOf(LONG colour) {
   return raster::colourOfIndex(colour).value_or(0);
 }
 
+// Applies a valid attribute to the space; false for an invalid value or handle.
+template <class Set>
+BOOL setAttribute(HPS hps, bool valid, Set set) {
+  if (!valid) return FALSE;
+  SpaceAccess access(hps);
+  if (access.space == nullptr) return FALSE;
+  set(*access.space);
+  return TRUE;
+}
+
 void drawLineOnScreen(Point from, Point to, uint32_t rgb, LineWeight weight) {
   raster::Surface::screen().draw([&](raster::Canvas& canvas) {
     return weight == LineWeight::thick ? raster::drawThickLine(canvas, from, to, rgb)
@@ -117,42 +127,25 @@ BOOL WinFillRect(HPS hps, const RECTL* rect, LONG colour) {
 
 BOOL GpiSetColor(HPS hps, LONG colour) {
   dv::sched::enterCall("GpiSetColor");
-  BOOL ok = FALSE;
-  if (dv::raster::colourOfIndex(colour)) {
-    SpaceAccess access(hps);
-    if (access.space != nullptr) {
-      access.space->colour = colour;
-      ok = TRUE;
-    }
-  }
+  const BOOL ok = dv::gpi::setAttribute(hps, dv::raster::colourOfIndex(colour).has_value(),
+                                        [colour](auto& space) { space.colour = colour; });
   dv::journal::Line("GpiSetColor").field("colour", colour);
   return ok;
 }
 
 BOOL GpiSetLineType(HPS hps, LONG lineType) {
   dv::sched::enterCall("GpiSetLineType");
-  BOOL ok = FALSE;
-  if (lineType == LINETYPE_DEFAULT || lineType == LINETYPE_SOLID) {
-    SpaceAccess access(hps);
-    if (access.space != nullptr) {
-      access.space->lineType = lineType;
-      ok = TRUE;
-    }
-  }
+  const BOOL ok =
+      dv::gpi::setAttribute(hps, lineType == LINETYPE_DEFAULT || lineType == LINETYPE_SOLID,
+                            [lineType](auto& space) { space.lineType = lineType; });
   dv::journal::Line("GpiSetLineType").field("type", lineType);
   return ok;
 }
 
 BOOL GpiSetLineWidth(HPS hps, LONG fixedWidth) {
   dv::sched::enterCall("GpiSetLineWidth");
-  BOOL ok = FALSE;
-  if (fixedWidth >= 0) {
-    SpaceAccess access(hps);
-    if (access.space != nullptr) {
-      access.space->lineWidth = fixedWidth;
-      ok = TRUE;
-    }
-  }
+  const BOOL ok = dv::gpi::setAttribute(
+      hps, fixedWidth >= 0, [fixedWidth](auto& space) { space.lineWidth = fixedWidth; });
   dv::journal::Line("GpiSetLineWidth").field("width", fixedWidth);
   return ok;
 }
