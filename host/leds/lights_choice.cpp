@@ -3,6 +3,7 @@
 #include "lights_choice.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include "console_lights.h"
 #include "lights_files.h"
@@ -74,6 +75,22 @@ std::unique_ptr<RealLights> openReal(const std::string& kind, std::string& error
   return openConsoleLights(error);
 }
 
+// Why the lock could not be had (held: whenHeld; failed: failedPrefix and the reason),
+// or nothing once it is taken.
+std::optional<std::string> lockRefusal(LightsLock& lock, const char* whenHeld,
+                                       const char* failedPrefix) {
+  std::string error;
+  switch (lock.take(error)) {
+    case LightsLock::Result::taken:
+      return std::nullopt;
+    case LightsLock::Result::heldElsewhere:
+      return std::string(whenHeld);
+    case LightsLock::Result::failed:
+      break;
+  }
+  return failedPrefix + error;
+}
+
 }  // namespace
 
 std::unique_ptr<KeyboardBackend> openLights(const std::string& kind, bool virtualClock,
@@ -95,17 +112,12 @@ std::unique_ptr<KeyboardBackend> openLights(const std::string& kind, bool virtua
     return nullptr;
   }
   auto lock = std::make_unique<LightsLock>();
-  std::string error;
-  switch (lock->take(error)) {
-    case LightsLock::Result::taken:
-      break;
-    case LightsLock::Result::heldElsewhere:
-      notice = std::string("another Dormivue process drives the keyboard lights") + fallback;
-      return nullptr;
-    case LightsLock::Result::failed:
-      notice = "keyboard lights: " + error + fallback;
-      return nullptr;
+  if (auto refusal = lockRefusal(*lock, "another Dormivue process drives the keyboard lights",
+                                 "keyboard lights: ")) {
+    notice = *refusal + fallback;
+    return nullptr;
   }
+  std::string error;
   std::string message;
   if (!putBackLeftState(message)) {
     notice = "keyboard lights: a killed run's state did not come back (" + message + ")" + fallback;
@@ -126,17 +138,13 @@ std::unique_ptr<KeyboardBackend> openLights(const std::string& kind, bool virtua
 
 int restoreSavedLights(std::string& message) {
   LightsLock lock;
-  std::string error;
-  switch (lock.take(error)) {
-    case LightsLock::Result::taken:
-      break;
-    case LightsLock::Result::heldElsewhere:
-      message = "another Dormivue process drives the keyboard lights now and puts them back itself";
-      return 1;
-    case LightsLock::Result::failed:
-      message = error;
-      return 1;
+  if (auto refusal = lockRefusal(
+          lock, "another Dormivue process drives the keyboard lights now and puts them back itself",
+          "")) {
+    message = *refusal;
+    return 1;
   }
+  std::string error;
   std::string state;
   if (!readStateFile(state, error)) {
     message = error.empty() ? "no keyboard lights state was left to put back" : error;
@@ -152,17 +160,12 @@ int restoreSavedLights(std::string& message) {
 // backend gives its lights back to the lock state when it closes).
 bool readRealLights(LightsReading& reading, std::string& message) {
   LightsLock lock;
-  std::string error;
-  switch (lock.take(error)) {
-    case LightsLock::Result::taken:
-      break;
-    case LightsLock::Result::heldElsewhere:
-      message = "another Dormivue process drives the keyboard lights now";
-      return false;
-    case LightsLock::Result::failed:
-      message = "keyboard lights: " + error;
-      return false;
+  if (auto refusal = lockRefusal(lock, "another Dormivue process drives the keyboard lights now",
+                                 "keyboard lights: ")) {
+    message = *refusal;
+    return false;
   }
+  std::string error;
   std::string state;
   reading.stateLeft = readStateFile(state, error) || !error.empty();
   if (waylandOnly()) {
