@@ -5,15 +5,8 @@ MODULE_SETTINGS bounce::moduleSettings{};
 const MODULE_SETTINGS bounce::defaultSettings{SETTINGS_VERSION, 1, 2, 32, 10, 0};
 
 const frame::ModuleDefinition frame::moduleDefinition{
-    &bounce::moduleSettings,
-    sizeof(MODULE_SETTINGS),
-    &bounce::defaultSettings,
-    bounce::drawLineTrail,
-    bounce::moduleStrings,
-    bounce::moduleStringCount,
-    bounce::moduleDialogs,
-    bounce::moduleDialogCount,
-    bounce::moduleIcons,
-    bounce::moduleIconCount,
-    nullptr,
+    &bounce::moduleSettings, sizeof(MODULE_SETTINGS),   &bounce::defaultSettings,
+    bounce::drawLineTrail,   bounce::moduleStrings,     bounce::moduleStringCount,
+    bounce::moduleDialogs,   bounce::moduleDialogCount, bounce::moduleIcons,
+    bounce::moduleIconCount, &bounce::dialogTable,
 };

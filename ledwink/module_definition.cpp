@@ -14,17 +14,12 @@ const MODULE_SETTINGS defaultSettings{SETTINGS_VERSION, 1, 4, PATTERN_WALKING_ON
 namespace frame {
 
 const ModuleDefinition moduleDefinition{
-    &ledwink::moduleSettings,
-    sizeof(ledwink::MODULE_SETTINGS),
-    &ledwink::defaultSettings,
-    ledwink::blinkLights,
-    ledwink::moduleStrings,
-    ledwink::moduleStringCount,
-    ledwink::moduleDialogs,
-    ledwink::moduleDialogCount,
-    ledwink::moduleIcons,
-    ledwink::moduleIconCount,
-    nullptr,
+    &ledwink::moduleSettings,  sizeof(ledwink::MODULE_SETTINGS),
+    &ledwink::defaultSettings, ledwink::blinkLights,
+    ledwink::moduleStrings,    ledwink::moduleStringCount,
+    ledwink::moduleDialogs,    ledwink::moduleDialogCount,
+    ledwink::moduleIcons,      ledwink::moduleIconCount,
+    &ledwink::dialogTable,
 };
 
 }  // namespace frame

@@ -28,5 +28,6 @@ void drawMaps(void*);
 
 constexpr ULONG moduleDialogCount = 1;
 extern const DvDialog moduleDialogs[moduleDialogCount];
+extern const frame::DialogTable dialogTable;
 
 }  // namespace tessmap

@@ -5,6 +5,7 @@
 
 #include "dormivue/platform.h"
 #include "dormivue/saver_protocol.h"
+#include "frame/dialog_table.h"
 
 #define SETTINGS_VERSION 0x00010002u
 #define IDS_TITLE 1u
@@ -85,7 +86,7 @@ struct ModuleDefinition {
   ULONG dialogCount;
   const DvIcon* icons;
   ULONG iconCount;
-  PFNWP dialogProc;  // null: the module has no dialog yet
+  const DialogTable* dialogTable;  // the module's own dialog controls
 };
 extern const ModuleDefinition moduleDefinition;
 
