@@ -4,6 +4,7 @@
 // gave. Everything here runs on the dialog's thread.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -115,6 +116,15 @@ DV_API void setDialogPresenter(DialogPresenter* presenter);
 // Why the last WinDlgBox of this process returned DID_ERROR; empty when it did not.
 DV_API std::string lastDialogError();
 DV_API std::string windowText(HWND window);
+
+// The image of a module's icon whose side is closest to `side`, as 0xAARRGGBB pels
+// (row 0 at the top, alpha 0 where transparent); false when there is none.
+struct IconPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> argb;
+};
+DV_API bool moduleIconPicture(HMODULE module, ULONG id, int side, IconPicture& out);
 
 // Edits as a user makes them. False, leaving the state as it was, when the edit is
 // refused: a character a numeric-only spin button does not take, an arm position or
