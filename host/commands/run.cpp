@@ -15,10 +15,12 @@
 #include "display/sdl_video.h"
 #include "display/tone_player.h"
 #include "dormivue/inspect.h"
+#include "exit_codes.h"
 #include "lights_option.h"
 #include "module_search.h"
 #include "output_file.h"
 #include "platform_session.h"
+#include "run_journal.h"
 #include "saver_module.h"
 #include "signals.h"
 #include "test_faults.h"
@@ -28,30 +30,8 @@ namespace {
 
 using display::TargetKind;
 
-constexpr int failureExitCode = 1;
-
 void say(const std::string& line) {
   std::fprintf(stderr, "dormivue: %s\n", line.c_str());
-}
-
-std::string hexOf(const std::vector<uint8_t>& data) {
-  static const char digits[] = "0123456789abcdef";
-  std::string hex;
-  for (const uint8_t byte : data) {
-    hex += digits[byte >> 4];
-    hex += digits[byte & 15];
-  }
-  return hex;
-}
-
-std::string storedSettingsHex(const std::string& app, const std::string& title) {
-  std::vector<dv::ProfileEntry> entries;
-  std::string ignored;
-  if (!dv::listProfile(app, entries, ignored)) return "";
-  for (const auto& entry : entries) {
-    if (entry.key == title) return hexOf(entry.data);
-  }
-  return "";
 }
 
 void injectTestFaults() {
@@ -200,11 +180,9 @@ bool RunSession::loadModule(std::string& error) {
   if (!module_) return false;
   const std::string title = module_->queryName();
   if (!options_.trace.empty()) {
-    const dv::JournalHeader header{module_->name(), storedSettingsHex(options_.profileApp, title),
-                                   options_.pacing};
-    if (!journal_.create(options_.trace, error)) return false;
-    if (!dv::openJournal(journal_.temporaryPath(), header, error)) {
-      error = "cannot write the journal " + options_.trace + ": " + error;
+    const dv::JournalHeader header =
+        journalHeaderOf(module_->name(), options_.profileApp, title, options_.pacing);
+    if (!journal_.create(options_.trace, error) || !openJournalFile(journal_, header, error)) {
       return false;
     }
   }
@@ -230,21 +208,21 @@ int RunSession::run() {
   std::string error;
   if (!prepare(error)) {
     say(error);
-    return failureExitCode;
+    return exitFailure;
   }
   startTones();
   injectTestFaults();
   window_->show();
   window_->presentAll();
-  if (stopSignalReceived()) return 0;
+  if (stopSignalReceived()) return exitSuccess;
   if (module_->start(options_.pacing ? 1 : 0) == 0) {
     say(module_->name() + " did not start: it opened no saver window");
-    return failureExitCode;
+    return exitFailure;
   }
   display::presentUntilStopped(*window_, {options_.run.seconds, stopSignalReceived});
   throwIfTestAsks();
   module_->stop();
-  return 0;
+  return exitSuccess;
 }
 
 }  // namespace

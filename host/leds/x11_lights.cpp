@@ -13,11 +13,11 @@
 #include <mutex>
 #include <sstream>
 
-namespace dv::leds {
+namespace host::leds {
 namespace {
 
 constexpr int lightCount = 3;
-// In LightState's order.
+// In dv::LightState's order.
 const char* const indicatorNames[lightCount] = {"Caps Lock", "Scroll Lock", "Num Lock"};
 
 struct SavedLight {
@@ -38,7 +38,7 @@ bool followsLockOnly(const SavedLight& light) {
   return light.index >= 0 && (light.map.flags & XkbIM_NoExplicit) != 0;
 }
 
-bool& lightOf(LightState& state, int n) {
+bool& lightOf(dv::LightState& state, int n) {
   return n == 0 ? state.caps : n == 1 ? state.scroll : state.num;
 }
 
@@ -321,7 +321,7 @@ class X11Lights final : public RealLights {
 
   const char* name() const override { return "x11"; }
 
-  bool readLights(LightState& out) override {
+  bool readLights(dv::LightState& out) override {
     std::lock_guard guard(lock_);
     unsigned leds = 0;
     if (!readIndicators(display_, leds)) return false;
@@ -332,10 +332,10 @@ class X11Lights final : public RealLights {
     return true;
   }
 
-  bool writeLights(const LightState& lights) override {
+  bool writeLights(const dv::LightState& lights) override {
     std::lock_guard guard(lock_);
     if (restored_ || !prepare()) return false;
-    LightState wanted = lights;
+    dv::LightState wanted = lights;
     unsigned lockAffect = 0, lockValues = 0;
     for (int n = 0; n < lightCount; ++n) {
       const bool on = lightOf(wanted, n);
@@ -422,4 +422,4 @@ bool restoreX11Lights(const std::string& savedState, std::string& message) {
   return ok;
 }
 
-}  // namespace dv::leds
+}  // namespace host::leds
