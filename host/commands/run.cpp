@@ -78,8 +78,7 @@ std::optional<dv::Picture> captureUnderWindow(const display::DisplayTarget& targ
 
 // What lies under the saver window: the chosen picture, else what the screen showed.
 bool setUpDesktop(const Options& options, const display::DisplayTarget& target,
-                  const display::SaverWindow& window, display::VideoSession session,
-                  std::string& error) {
+                  const display::SaverWindow& window, SessionKind session, std::string& error) {
   if (!options.desktop.empty()) {
     dv::Picture picture;
     if (!readPicture(options.desktop, picture, error)) return false;
@@ -87,9 +86,8 @@ bool setUpDesktop(const Options& options, const display::DisplayTarget& target,
     return true;
   }
   std::string why;
-  const auto captured = session == display::VideoSession::wayland
-                            ? std::nullopt
-                            : captureUnderWindow(target, window, why);
+  const auto captured =
+      session == SessionKind::wayland ? std::nullopt : captureUnderWindow(target, window, why);
   if (captured) {
     dv::setDesktopPicture(*captured, "screen");
   } else {
@@ -154,10 +152,10 @@ bool RunSession::prepare(std::string& error) {
     return false;
   }
   if (!platform_.open(error)) return false;
-  const display::VideoSession session = display::detectVideoSession();
+  const SessionKind session = sessionKind();
   video_ = display::SdlVideo::open(session, error);
   if (!video_) return false;
-  if (session == display::VideoSession::wayland) {
+  if (session == SessionKind::wayland) {
     say("a Wayland session: the built-in desktop lies under the saver and the keyboard "
         "lights are simulated");
   }
@@ -165,7 +163,7 @@ bool RunSession::prepare(std::string& error) {
   if (!window_ || !checkServableSize(*window_, error)) return false;
   if (!setUpDesktop(options_, *target, *window_, session, error)) return false;
   // A Wayland session lets no program set the lights; it was said above.
-  selectLights(session == display::VideoSession::wayland ? LightsKind::simulated : options_.leds);
+  selectLights(session == SessionKind::wayland ? LightsKind::simulated : options_.leds);
   return loadModule(error);
 }
 

@@ -2,11 +2,11 @@
 // real lights are driven.
 #include "lights_choice.h"
 
-#include <cstdlib>
 #include <optional>
 
 #include "console_lights.h"
 #include "lights_files.h"
+#include "session/session_kind.h"
 #include "x11_lights.h"
 
 namespace host::leds {
@@ -61,16 +61,13 @@ bool putBackLeftState(std::string& message) {
 }
 
 bool waylandOnly() {
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  const char* x11 = std::getenv("DISPLAY");
-  return wayland != nullptr && wayland[0] != '\0' && (x11 == nullptr || x11[0] == '\0');
+  return sessionKind() == SessionKind::wayland;
 }
 
 std::unique_ptr<RealLights> openReal(const std::string& kind, std::string& error) {
   if (kind == "x11") return openX11Lights(nullptr, X11Method::lightsAlone, error);
   if (kind == "console") return openConsoleLights(error);
-  const char* x11 = std::getenv("DISPLAY");
-  if (x11 != nullptr && x11[0] != '\0')
+  if (sessionKind() == SessionKind::x11)
     return openX11Lights(nullptr, X11Method::lightsAlone, error);
   return openConsoleLights(error);
 }
