@@ -59,7 +59,7 @@ void drawLineTrail(void*) {
 
   while (!frame::stopRequested()) {
     drawFrame(trail, screen);
-    frame::endFrame(frame::setting(moduleSettings.speed));
+    frame::endFrame(frame::setting(moduleSettings.head.speed));
     advanceSlot(trail);
   }
   _endthread();

@@ -58,7 +58,7 @@ void flyStars(void*) {
 
   while (!frame::stopRequested()) {
     drawFrame(field, screen);
-    frame::endFrame(frame::setting(moduleSettings.speed));
+    frame::endFrame(frame::setting(moduleSettings.head.speed));
   }
   _endthread();
 }
