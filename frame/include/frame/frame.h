@@ -59,6 +59,19 @@ bool pacingRequested();
 // The host's anchor block, for a drawing thread's seed.
 HAB anchorBlock();
 
+// What a drawing thread draws on: the saver window's presentation space and the
+// screen size, at least one pel each way so that random values can be reduced
+// modulo it.
+struct Screen {
+  HPS ps;
+  LONG width;
+  LONG height;
+};
+Screen drawingScreen();
+// The C library's generator, which belongs to the module; for the steps that take a
+// source of non-negative pseudo-random values.
+int randomValue();
+
 // The delay that `speed` selects: 70, 50, 30, 10 ms, else none.
 ULONG frameDelay(LONG speed);
 // End of a frame: DosSleep(1) without pacing, then the speed's frame delay.
