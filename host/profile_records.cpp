@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <span>
 
+#include "hex_text.h"
+
 namespace host {
 namespace {
 
@@ -10,16 +12,6 @@ int32_t wordAt(std::span<const uint8_t> data, size_t offset) {
   const uint32_t word = uint32_t{data[offset]} | uint32_t{data[offset + 1]} << 8 |
                         uint32_t{data[offset + 2]} << 16 | uint32_t{data[offset + 3]} << 24;
   return static_cast<int32_t>(word);
-}
-
-std::string hexOf(std::span<const uint8_t> data) {
-  std::string text;
-  char pair[3];
-  for (const uint8_t byte : data) {
-    std::snprintf(pair, sizeof pair, "%02x", byte);
-    text += pair;
-  }
-  return text;
 }
 
 std::string hexWord(int32_t value) {

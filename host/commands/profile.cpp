@@ -43,7 +43,7 @@ int showProfile(const Options& options) {
   if (entries.empty()) {
     std::printf("no records under %s in %s\n", options.profileApp.c_str(),
                 dv::profilePath().c_str());
-    return 0;
+    return exitSuccess;
   }
   PlatformSession session;
   if (!session.open(error)) return reportFailure(error);
@@ -51,7 +51,7 @@ int showProfile(const Options& options) {
   for (const dv::ProfileEntry& entry : entries) {
     std::printf("%s\n", describeRecord(entry.key, entry.data, known.tableOf(entry.key)).c_str());
   }
-  return 0;
+  return exitSuccess;
 }
 
 }  // namespace host
