@@ -48,22 +48,22 @@ void setUpSpeedSlider(LONG speed) {
   WinSendMsg(handles.speed, SLM_SETSCALETEXT, MPFROMSHORT(fastTick), MPFROMP("fast"));
 }
 
-void setUpValue(HWND control, const DialogValue& value) {
-  const LONG current = fieldAt(value.fieldOffset);
-  switch (value.control) {
-    case DialogValue::Control::spinButton:
-      WinSendMsg(control, SPBM_SETLIMITS, MPFROMLONG(value.upper), MPFROMLONG(value.lower));
-      WinSendMsg(control, SPBM_SETCURRENTVALUE, MPFROMLONG(current), nullptr);
-      break;
-    case DialogValue::Control::checkBox:
+void setUpValue(HWND control, const DvSettingsField& field) {
+  const LONG current = fieldAt(field.offset);
+  switch (field.kind) {
+    case DV_FIELD_FLAG:
       WinSendMsg(control, BM_SETCHECK, MPFROMSHORT(current), nullptr);
       break;
-    case DialogValue::Control::list:
-      for (ULONG i = 0; i < value.entryCount; ++i) {
-        WinSendMsg(control, LM_INSERTITEM, MPFROMSHORT(i), MPFROMP(value.entries[i]));
+    case DV_FIELD_LIST:
+      for (ULONG i = 0; i < field.entryCount; ++i) {
+        WinSendMsg(control, LM_INSERTITEM, MPFROMSHORT(i), MPFROMP(field.entries[i]));
       }
       // The whole word: a stored value outside the list selects nothing.
       WinSendMsg(control, LM_SELECTITEM, MPFROMLONG(current), MPFROMSHORT(TRUE));
+      break;
+    default:
+      WinSendMsg(control, SPBM_SETLIMITS, MPFROMLONG(field.high), MPFROMLONG(field.low));
+      WinSendMsg(control, SPBM_SETCURRENTVALUE, MPFROMLONG(current), nullptr);
       break;
   }
 }
@@ -75,35 +75,35 @@ MRESULT initDialog(HWND dialog) {
   WinSendMsg(handles.enabled, BM_SETCHECK, MPFROMSHORT(settingsHead().enabled), nullptr);
   setUpSpeedSlider(settingsHead().speed);
   for (ULONG i = 0; i < valueCount(); ++i) {
-    handles.values[i] = WinWindowFromID(dialog, table().values[i].controlId);
-    setUpValue(handles.values[i], table().values[i]);
+    const DvSettingsField& field = *table().values[i].field;
+    handles.values[i] = WinWindowFromID(dialog, field.controlId);
+    setUpValue(handles.values[i], field);
   }
   return MRFROMLONG(FALSE);
 }
 
-LONG readValue(HWND control, const DialogValue& value) {
-  switch (value.control) {
-    case DialogValue::Control::spinButton: {
+LONG readValue(HWND control, const DvSettingsField& field) {
+  switch (field.kind) {
+    case DV_FIELD_FLAG:
+      return SHORT1FROMMR(WinSendMsg(control, BM_QUERYCHECK, nullptr, nullptr));
+    case DV_FIELD_LIST:
+      return LONGFROMMR(WinSendMsg(control, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr));
+    default: {
       LONG read = 0;
       WinSendMsg(control, SPBM_QUERYVALUE, MPFROMP(&read), MPFROM2SHORT(0, SPBQ_DONOTUPDATE));
       return read;
     }
-    case DialogValue::Control::checkBox:
-      return SHORT1FROMMR(WinSendMsg(control, BM_QUERYCHECK, nullptr, nullptr));
-    case DialogValue::Control::list:
-      return LONGFROMMR(WinSendMsg(control, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr));
   }
-  return 0;
 }
 
 bool withinBounds(const DialogValue& value, LONG read) {
-  return value.outOfRange == nullptr || (read >= value.lower && read <= value.upper);
+  return value.outOfRange == nullptr || (read >= value.field->low && read <= value.field->high);
 }
 
 void reportOutOfRange(HWND dialog, const DialogValue& value) {
   char message[256];
-  std::snprintf(message, sizeof message, value.outOfRange, static_cast<int>(value.lower),
-                static_cast<int>(value.upper));
+  std::snprintf(message, sizeof message, value.outOfRange, static_cast<int>(value.field->low),
+                static_cast<int>(value.field->high));
   WinMessageBox(HWND_DESKTOP, dialog, message, moduleState.moduleTitle, 0,
                 MB_OK | MB_INFORMATION | MB_MOVEABLE);
 }
@@ -120,8 +120,8 @@ MRESULT acceptValues(HWND dialog) {
   LONG read[maxDialogValues] = {};
   for (ULONG i = 0; i < valueCount(); ++i) {
     const DialogValue& value = table().values[i];
-    read[i] = readValue(handles.values[i], value);
-    if (value.outOfRange == nullptr) writeShared(fieldAt(value.fieldOffset), read[i]);
+    read[i] = readValue(handles.values[i], *value.field);
+    if (value.outOfRange == nullptr) writeShared(fieldAt(value.field->offset), read[i]);
   }
   for (ULONG i = 0; i < valueCount(); ++i) {
     if (!withinBounds(table().values[i], read[i])) {
@@ -131,7 +131,7 @@ MRESULT acceptValues(HWND dialog) {
   }
   for (ULONG i = 0; i < valueCount(); ++i) {
     const DialogValue& value = table().values[i];
-    if (value.outOfRange != nullptr) writeShared(fieldAt(value.fieldOffset), read[i]);
+    if (value.outOfRange != nullptr) writeShared(fieldAt(value.field->offset), read[i]);
   }
   writeSettings();
   WinDismissDlg(dialog, 1);
