@@ -44,7 +44,7 @@ constexpr int iconSide = 32;
 constexpr const char* dialogClass = "dormivue-dialog";
 constexpr const char* dialogCss =
     ".dormivue-dialog button { padding: 0 4px; min-height: 0; min-width: 0; }"
-    ".dormivue-dialog button.arrow { padding: 0; }"
+    ".dormivue-dialog button.arrow { padding: 0 2px; font-size: 50%; }"
     ".dormivue-dialog entry { padding: 0 4px; min-height: 0; }"
     ".dormivue-dialog checkbutton { padding: 0; }";
 
