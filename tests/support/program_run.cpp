@@ -76,17 +76,25 @@ std::vector<std::string> ScratchFolder::files() const {
   return names;
 }
 
+namespace {
+
+// Removed as the test program ends.
+struct RuntimeFolder {
+  RuntimeFolder() : path(makeTemporaryFolder("dormivue-runtime-")) {
+    if (!path.empty()) fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace);
+  }
+  ~RuntimeFolder() {
+    std::error_code error;
+    if (!path.empty()) fs::remove_all(path, error);
+  }
+  const std::string path;
+};
+
+}  // namespace
+
 const std::string& privateRuntimeDir() {
-  static const std::string path = [] {
-    std::string made = makeTemporaryFolder("dormivue-runtime-");
-    if (!made.empty()) fs::permissions(made, fs::perms::owner_all, fs::perm_options::replace);
-    std::atexit([] {
-      std::error_code error;
-      fs::remove_all(privateRuntimeDir(), error);
-    });
-    return made;
-  }();
-  return path;
+  static const RuntimeFolder folder;
+  return folder.path;
 }
 
 pid_t startDormivue(const ScratchFolder& folder, const std::vector<std::string>& args,
