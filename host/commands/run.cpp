@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <utility>
 
 #include "command_line.h"
 #include "desktop/picture_file.h"
@@ -103,15 +104,16 @@ bool setUpDesktop(const Options& options, const display::DisplayTarget& target,
   if (!options.desktop.empty()) {
     dv::Picture picture;
     if (!readPicture(options.desktop, picture, error)) return false;
-    dv::setDesktopPicture(picture, std::filesystem::path(options.desktop).filename().string());
+    dv::setDesktopPicture(std::move(picture),
+                          std::filesystem::path(options.desktop).filename().string());
     return true;
   }
   std::string why;
-  const auto captured = session == display::VideoSession::wayland
-                            ? std::nullopt
-                            : captureUnderWindow(target, window, why);
+  auto captured = session == display::VideoSession::wayland
+                      ? std::nullopt
+                      : captureUnderWindow(target, window, why);
   if (captured) {
-    dv::setDesktopPicture(*captured, "screen");
+    dv::setDesktopPicture(std::move(*captured), "screen");
   } else {
     dv::useBuiltinDesktop();
   }
@@ -236,6 +238,8 @@ int RunSession::run() {
   injectTestFaults();
   window_->show();
   window_->presentAll();
+  // The screen now holds the desktop; nothing repaints it during a run.
+  dv::releaseDesktopPicture();
   if (stopSignalReceived()) return 0;
   if (module_->start(options_.pacing ? 1 : 0) == 0) {
     say(module_->name() + " did not start: it opened no saver window");
