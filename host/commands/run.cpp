@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <random>
 #include <utility>
 
@@ -150,6 +151,7 @@ class RunSession {
   std::unique_ptr<display::SdlVideo> video_;
   std::unique_ptr<display::SaverWindow> window_;
   std::unique_ptr<SaverModule> module_;
+  std::once_flag tonesOpened_;
   std::unique_ptr<display::TonePlayer> tones_;
   OutputFile journal_;
 };
@@ -186,6 +188,9 @@ bool RunSession::prepare(std::string& error) {
   window_ = display::SaverWindow::open(*target, error);
   if (!window_ || !checkServableSize(*window_, error)) return false;
   if (!setUpDesktop(options_, *target, *window_, session, error)) return false;
+  // The screen now holds the desktop and nothing repaints it during a run: no second
+  // full-screen copy is kept.
+  dv::releaseDesktopPicture();
   // A Wayland session lets no program set the lights; it was said above.
   selectLights(session == display::VideoSession::wayland ? LightsKind::simulated : options_.leds);
   return loadModule(error);
@@ -221,11 +226,17 @@ void RunSession::closeJournal() {
   if (!journal_.commit(error)) say(error);
 }
 
+// The sound libraries load at the first tone: a module that never beeps never pays for
+// them. The sink runs on the module's thread; the module has stopped before it is reset.
 void RunSession::startTones() {
-  std::string notice;
-  tones_ = display::TonePlayer::open(notice);
-  if (!notice.empty()) say(notice);
-  if (tones_) dv::setToneSink(tones_->sink());
+  dv::setToneSink([this](uint32_t frequency, uint32_t milliseconds) {
+    std::call_once(tonesOpened_, [this] {
+      std::string notice;
+      tones_ = display::TonePlayer::open(notice);
+      if (!notice.empty()) say(notice);
+    });
+    if (tones_) tones_->play(frequency, milliseconds);
+  });
 }
 
 int RunSession::run() {
@@ -238,8 +249,6 @@ int RunSession::run() {
   injectTestFaults();
   window_->show();
   window_->presentAll();
-  // The screen now holds the desktop; nothing repaints it during a run.
-  dv::releaseDesktopPicture();
   if (stopSignalReceived()) return 0;
   if (module_->start(options_.pacing ? 1 : 0) == 0) {
     say(module_->name() + " did not start: it opened no saver window");
@@ -268,6 +277,10 @@ void addRunCommand(CLI::App& app, Options& options) {
   run->add_option("--trace", options.trace, "write the journal of platform calls to FILE");
   run->add_option("--leds", options.run.leds, "keyboard lights: simulated, x11, console or auto")
       ->check(CLI::IsMember({"simulated", "x11", "console", "auto"}))
+      ->capture_default_str();
+  run->add_option("--nice", options.run.nice,
+                  "run at least this nice (0..19), as XScreenSaver runs its hacks")
+      ->check(CLI::Range(0, 19))
       ->capture_default_str();
   run->add_flag("--root", options.run.root, "draw on the root window (XScreenSaver: -root)");
   run->add_option("--window-id", options.run.windowId,
