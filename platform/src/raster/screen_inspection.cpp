@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "dormivue/inspect.h"
+#include "raster/colour_table.h"
 #include "raster/surface.h"
 
 namespace dv {
@@ -34,6 +35,10 @@ void useBuiltinDesktop() {
 std::string desktopName() {
   return raster::Surface::screen().desktopName();
 }
+std::optional<uint32_t> defaultColourOf(LONG index) {
+  return raster::colourOfIndex(index);
+}
+
 uint32_t readPixel(int32_t x, int32_t y) {
   return raster::Surface::screen().pixel(x, y);
 }
