@@ -115,7 +115,7 @@ class GtkDialog : public ModuleTest {
   }
 
   void SetUp() override {
-    ASSERT_FALSE(server_->display().empty()) << "Xvfb did not start";
+    ASSERT_FALSE(server_->display().empty()) << server_->error();
     ASSERT_NE(presenter_, nullptr);
     ModuleTest::SetUp();
     // The dialog waits on GTK, not on platform calls, so it runs on the real clock.

@@ -6,19 +6,19 @@
 
 namespace {
 
-using hosttest::ScratchFolder;
+using dvtest::ScratchFolder;
 using ::testing::HasSubstr;
 
 // No display of any kind, whatever the machine running the tests has.
 const std::map<std::string, std::string> noDisplay{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
 
-hosttest::ProgramResult configure(const ScratchFolder& folder, std::vector<std::string> args) {
+dvtest::ProgramResult configure(const ScratchFolder& folder, std::vector<std::string> args) {
   args.insert(args.begin(), "configure");
-  return hosttest::runDormivue(folder, args, noDisplay);
+  return dvtest::runDormivue(folder, args, noDisplay);
 }
 
 std::string profileLine(const ScratchFolder& folder, const std::string& title) {
-  for (const auto& line : hosttest::lines(hosttest::runDormivue(folder, {"profile"}).out)) {
+  for (const auto& line : dvtest::lines(dvtest::runDormivue(folder, {"profile"}).out)) {
     if (line.rfind(title + ":", 0) == 0) return line;
   }
   return "";
@@ -107,11 +107,11 @@ TEST(ConfigureCommand, UnknownFieldsAndMalformedValuesAreUsageErrors) {
 TEST(ConfigureCommand, WithoutADisplayOrSetItHintsAtSet) {
   ScratchFolder folder;
   for (const char* display : {"", ":32767"}) {
-    const auto result = hosttest::runDormivue(folder, {"configure", "space"},
+    const auto result = dvtest::runDormivue(folder, {"configure", "space"},
                                               {{"DISPLAY", display}, {"WAYLAND_DISPLAY", ""}});
     EXPECT_EQ(result.exitCode, 2) << "DISPLAY=" << display;
     EXPECT_THAT(result.err, HasSubstr("--set FIELD=VALUE (fields: enabled, speed, starCount)"));
-    EXPECT_EQ(hosttest::lines(result.err).size(), 1u) << result.err;
+    EXPECT_EQ(dvtest::lines(result.err).size(), 1u) << result.err;
   }
 }
 
