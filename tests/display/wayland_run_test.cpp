@@ -10,9 +10,15 @@
 #include <set>
 #include <string>
 
+#include "fake_input.h"
 #include "journal_lines.h"
 #include "program_run.h"
 #include "weston_server.h"
+#include "xvfb_server.h"
+
+// Xlib's macros clash with the headers above: it comes last.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -125,6 +131,48 @@ TEST_F(RunOnWayland, AWindowKeepsShowingNewFrames) {
   EXPECT_TRUE(finished.exited) << finished.errors;
   EXPECT_EQ(finished.status, 0) << finished.errors;
   expectEveryThreadEnded(dvtest::readJournal(trace_));
+}
+
+// weston in a window of an Xvfb: a compositor with a seat, fed by XTest.
+TEST(RunOnWaylandWithASeat, InputStopsTheSaver) {
+  dvtest::XvfbServer x(outputWidth, outputHeight);
+  if (x.display().empty()) GTEST_SKIP() << "no Xvfb";
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (!XTestQueryExtension(x.connection(), &event, &error, &major, &minor)) {
+    GTEST_SKIP() << "no XTest";
+  }
+  dvtest::WestonServer weston(outputWidth, outputHeight, x.display());
+  if (weston.socket().empty()) GTEST_SKIP() << "no weston to run on";
+  Display* d = x.connection();
+  for (const dvtest::FakeInput& input : dvtest::fakeInputs) {
+    SCOPED_TRACE(input.name);
+    XTestFakeMotionEvent(d, 0, outputWidth / 2, outputHeight / 2, 0);
+    XSync(d, False);
+    const auto shell = dvtest::takeScreenshot(d, DefaultRootWindow(d));
+    std::vector<std::string> env = weston.clientEnvironment();
+    env.push_back("SDL_AUDIODRIVER=dummy");
+    const auto running = dvtest::startDormivue(
+        {"run", std::string(DV_MODULE_DIR) + "/bounce.so", "--seconds", "30"}, env);
+    // Input counts once the saver's frames show in weston's window.
+    EXPECT_TRUE(dvtest::waitUntil([&] {
+      return dvtest::takeScreenshot(d, DefaultRootWindow(d)).rgb != shell.rgb ||
+             !dvtest::processAlive(running.pid);
+    }));
+    ASSERT_TRUE(dvtest::processAlive(running.pid));
+    // Weston hands the new surface the pointer and keyboard a repaint or so after its
+    // first frame; input sent before that goes to the shell, so it is sent again, after a
+    // move within the tolerance, as a user would move the mouse and press again.
+    for (int attempt = 0; attempt < 10 && dvtest::processAlive(running.pid); ++attempt) {
+      XTestFakeMotionEvent(d, 0, outputWidth / 2 + 3, outputHeight / 2 + 3, 0);
+      input.send(d);
+      XSync(d, False);
+      dvtest::waitUntil([&] { return !dvtest::processAlive(running.pid); }, 1);
+    }
+    const auto finished = dvtest::waitFor(running, 20);
+    EXPECT_TRUE(finished.exited) << finished.errors;
+    EXPECT_EQ(finished.status, 0) << finished.errors;
+    if (!finished.exited) kill(running.pid, SIGKILL);
+  }
 }
 
 TEST(RunOnMissingWayland, SaysSoInOneLineAndFails) {
