@@ -14,7 +14,7 @@
 #include "display/saver_window.h"
 #include "display/sdl_video.h"
 #include "display/tone_player.h"
-#include "dormivue/inspect.h"
+#include "dormivue/host_services.h"
 #include "exit_codes.h"
 #include "lights_option.h"
 #include "module_search.h"
@@ -32,10 +32,6 @@ using display::TargetKind;
 
 void say(const std::string& line) {
   std::fprintf(stderr, "dormivue: %s\n", line.c_str());
-}
-
-void injectTestFaults() {
-  if (testFaultAsked("windowCreate")) dv::injectFault(dv::Fault::windowCreate);
 }
 
 std::optional<std::string> chooseEnabledModule(HAB anchorBlock, const std::string& profileApp,
@@ -209,7 +205,7 @@ int RunSession::run() {
     return exitFailure;
   }
   startTones();
-  injectTestFaults();
+  injectAskedPlatformFaults();
   window_->show();
   window_->presentAll();
   if (stopSignalReceived()) return exitSuccess;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "dormivue/inspect.h"
+#include "dormivue/host_services.h"
 
 namespace host::display {
 namespace {
