@@ -14,6 +14,7 @@
 #include "display/saver_window.h"
 #include "display/sdl_video.h"
 #include "display/tone_player.h"
+#include "display/wayland_window.h"
 #include "dormivue/host_services.h"
 #include "exit_codes.h"
 #include "lights_option.h"
@@ -53,10 +54,10 @@ std::optional<std::string> chooseEnabledModule(HAB anchorBlock, const std::strin
   return enabled[pick(seed)];
 }
 
-bool checkServableSize(const display::SaverWindow& window, std::string& error) {
-  const std::string size = std::to_string(window.width()) + "x" + std::to_string(window.height());
+bool checkServableSize(int32_t width, int32_t height, std::string& error) {
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
   if (!parseScreenSize(size, error)) return false;
-  if (!dv::setScreenSize(window.width(), window.height())) {
+  if (!dv::setScreenSize(width, height)) {
     error = "a module cannot serve a " + size + " screen";
     return false;
   }
@@ -72,9 +73,10 @@ std::optional<dv::Picture> captureUnderWindow(const display::DisplayTarget& targ
   return display::captureRootArea({p.x, p.y, p.width, p.height}, error);
 }
 
-// What lies under the saver window: the chosen picture, else what the screen showed.
+// What lies under the saver window: the chosen picture, else what the screen showed
+// (no window to capture under: on Wayland no program may read the screen).
 bool setUpDesktop(const Options& options, const display::DisplayTarget& target,
-                  const display::SaverWindow& window, SessionKind session, std::string& error) {
+                  const display::SaverWindow* window, std::string& error) {
   if (!options.desktop.empty()) {
     dv::Picture picture;
     if (!readPicture(options.desktop, picture, error)) return false;
@@ -82,8 +84,7 @@ bool setUpDesktop(const Options& options, const display::DisplayTarget& target,
     return true;
   }
   std::string why;
-  const auto captured =
-      session == SessionKind::wayland ? std::nullopt : captureUnderWindow(target, window, why);
+  const auto captured = window == nullptr ? std::nullopt : captureUnderWindow(target, *window, why);
   if (captured) {
     dv::setDesktopPicture(*captured, "screen");
   } else {
@@ -104,6 +105,7 @@ class RunSession {
     module_.reset();
     dv::setKeyboardBackend(nullptr);
     window_.reset();
+    wayland_.reset();
     video_.reset();
   }
   RunSession(const RunSession&) = delete;
@@ -113,6 +115,8 @@ class RunSession {
 
  private:
   bool prepare(std::string& error);
+  bool openWindow(const display::DisplayTarget& target, SessionKind session, std::string& error);
+  void presentUntilStopped();
   bool loadModule(std::string& error);
   void startTones();
   void closeJournal();
@@ -120,7 +124,8 @@ class RunSession {
   const Options& options_;
   PlatformSession platform_;
   std::unique_ptr<display::SdlVideo> video_;
-  std::unique_ptr<display::SaverWindow> window_;
+  std::unique_ptr<display::SaverWindow> window_;     // X11, through SDL
+  std::unique_ptr<display::WaylandWindow> wayland_;  // Wayland, without SDL
   std::unique_ptr<SaverModule> module_;
   std::unique_ptr<display::TonePlayer> tones_;
   OutputFile journal_;
@@ -149,18 +154,36 @@ bool RunSession::prepare(std::string& error) {
   }
   if (!platform_.open(error)) return false;
   const SessionKind session = sessionKind();
-  video_ = display::SdlVideo::open(session, error);
-  if (!video_) return false;
+  if (!openWindow(*target, session, error)) return false;
   if (session == SessionKind::wayland) {
     say("a Wayland session: the built-in desktop lies under the saver and the keyboard "
         "lights are simulated");
   }
-  window_ = display::SaverWindow::open(*target, error);
-  if (!window_ || !checkServableSize(*window_, error)) return false;
-  if (!setUpDesktop(options_, *target, *window_, session, error)) return false;
+  if (!setUpDesktop(options_, *target, window_.get(), error)) return false;
   // A Wayland session lets no program set the lights; it was said above.
   selectLights(session == SessionKind::wayland ? LightsKind::simulated : options_.leds);
   return loadModule(error);
+}
+
+bool RunSession::openWindow(const display::DisplayTarget& target, SessionKind session,
+                            std::string& error) {
+  if (session == SessionKind::wayland) {
+    wayland_ = display::WaylandWindow::open(target, error);
+    return wayland_ && checkServableSize(wayland_->width(), wayland_->height(), error);
+  }
+  video_ = display::SdlVideo::open(session, error);
+  if (!video_) return false;
+  window_ = display::SaverWindow::open(target, error);
+  return window_ && checkServableSize(window_->width(), window_->height(), error);
+}
+
+void RunSession::presentUntilStopped() {
+  const display::LoopLimits limits{options_.run.seconds, stopSignalReceived};
+  if (wayland_) {
+    wayland_->presentUntilStopped(limits);
+  } else {
+    display::presentUntilStopped(*window_, limits);
+  }
 }
 
 bool RunSession::loadModule(std::string& error) {
@@ -206,14 +229,18 @@ int RunSession::run() {
   }
   startTones();
   injectAskedPlatformFaults();
-  window_->show();
-  window_->presentAll();
+  if (window_) {
+    window_->show();
+    window_->presentAll();
+  } else {
+    wayland_->presentAll();
+  }
   if (stopSignalReceived()) return exitSuccess;
   if (module_->start(options_.pacing ? 1 : 0) == 0) {
     say(module_->name() + " did not start: it opened no saver window");
     return exitFailure;
   }
-  display::presentUntilStopped(*window_, {options_.run.seconds, stopSignalReceived});
+  presentUntilStopped();
   throwIfTestAsks();
   module_->stop();
   return exitSuccess;
