@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "dormivue/inspect.h"
+#include "dormivue/host_services.h"
 #include "fake_input.h"
 #include "journal_reader.h"
 #include "program_run.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dormivue/inspect.h"
+#include "dormivue/host_services.h"
 
 namespace dvtest {
 
