@@ -8,8 +8,9 @@ function(dv_add_module name)
                                              ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE dormivue-platform)
   # Unique symbols would make dlclose a no-op, and a later load would not start afresh.
+  # Clang makes no unique symbols and has no switch for them.
   target_compile_options(${name} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden
-                                         -fno-gnu-unique)
+                                         $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
   target_link_options(${name} PRIVATE -Wl,--version-script=${DV_MODULE_VERSION_SCRIPT}
                                       -Wl,--no-undefined)
   set_target_properties(${name} PROPERTIES
