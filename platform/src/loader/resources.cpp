@@ -51,6 +51,13 @@ const DvIcon* findIcon(HMODULE module, ULONG id) {
   return nullptr;
 }
 
+const DvSettingsTable* findSettings(HMODULE module) {
+  auto& s = loader::state();
+  std::lock_guard guard(s.lock);
+  const DvModuleDescriptor* d = descriptorOf(s, module);
+  return d != nullptr ? d->settings : nullptr;
+}
+
 }  // namespace resources
 
 std::string moduleFileName(HMODULE module) {

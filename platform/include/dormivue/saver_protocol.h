@@ -1,0 +1,25 @@
+// The saver protocol between a host and a module: the two exports, the function
+// codes of SAVER_PROC, and the string of a module's title.
+#pragma once
+
+#include "dormivue/types.h"
+
+#define SAVER_CONFIGURE 1u
+#define SAVER_START 2u
+#define SAVER_STOP 3u
+#define SAVER_QUERY_NAME 4u
+#define SAVER_QUERY_ENABLED 5u
+#define SAVER_SET_ENABLED 6u
+
+#define MODULESOURCE_VERSION_VALUE 0x00010002u
+#define MODULESOURCE_VERSION_ORDINAL 1u
+#define SAVER_PROC_ORDINAL 2u
+
+// The module title in every module's string table.
+#define IDS_TITLE 1u
+
+// The result is pointer-sized: for SAVER_QUERY_NAME it is the caller's buffer address,
+// which a 32-bit word held on the original platform.
+typedef uintptr_t SAVERRESULT;
+typedef SAVERRESULT (*PFNSAVERPROC)(ULONG functionCode, HAB anchorBlock, HWND ownerWindow,
+                                    PCSZ profileApplication, PVOID data);

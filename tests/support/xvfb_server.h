@@ -1,0 +1,49 @@
+// A private Xvfb for one test program. Xvfb picks a free display number itself
+// (-displayfd), so that test programs and whole test runs started at the same time
+// never collide; the server ends with the test program, even one that is killed.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using Display = struct _XDisplay;
+
+namespace dvtest {
+
+class XvfbServer {
+ public:
+  static bool installed();
+  // Starts the server and waits until it takes connections; when it does not,
+  // display() is empty and error() says why.
+  explicit XvfbServer(int width = 1024, int height = 768);
+  ~XvfbServer();
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
+
+  const std::string& display() const { return display_; }
+  const std::string& error() const { return error_; }
+  // The test's own connection to the server.
+  Display* connection() const { return connection_; }
+
+ private:
+  void stop();
+
+  pid_t pid_ = -1;
+  std::string display_;
+  std::string error_;
+  Display* connection_ = nullptr;
+};
+
+// A window's pels, 0x00RRGGBB, row 0 at the top.
+struct Screenshot {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> rgb;
+  uint32_t at(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
+};
+Screenshot takeScreenshot(Display* display, unsigned long window);  // an X Window
+
+}  // namespace dvtest
