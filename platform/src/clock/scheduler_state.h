@@ -41,7 +41,6 @@ struct ThreadRecord {
   bool hasToken = false;
   uint64_t deadline = noDeadline;
   bool cameDue = false;  // queued because its deadline came, not merely waiting its turn
-  const std::function<bool()>* ready = nullptr;
   void* channel = nullptr;
   std::string waitingFor;
   const char* lastCall = "none";
