@@ -1,5 +1,10 @@
 // dormivue: runs, records and manages screen-saver modules.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
@@ -9,6 +14,7 @@
 #include "commands/run.h"
 #include "display/sdl_video.h"
 #include "module_search.h"
+#include "output_file.h"
 #include "signals.h"
 
 namespace {
@@ -37,22 +43,45 @@ int dispatch(const host::Options& options) {
   return 2;
 }
 
+// A launcher may leave 0, 1 or 2 closed; the next file opened would then take one of
+// them, and our own messages would be written into it.
+void openMissingStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened != fd && opened >= 0) close(opened);
+  }
+}
+
+// Output that could not be written (a full disk, a closed pipe) must not end in success.
+int checkStandardOutput(int exitCode) {
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0 && close(STDOUT_FILENO) == 0) {
+    return exitCode;
+  }
+  const int reason = errno != 0 ? errno : EIO;
+  std::fprintf(stderr, "dormivue: cannot write the output: %s\n", std::strerror(reason));
+  return exitCode != 0 ? exitCode : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Before any thread starts, so that every thread inherits the blocked signals.
+  openMissingStandardDescriptors();
+  // Before any thread starts, so that every thread inherits the blocked signals and
+  // the mask is read while nothing else creates files.
   host::blockStopSignals();
+  host::rememberFileMask();
   std::vector<std::string> args = host::spellHackOptions(argc, argv);
   std::vector<char*> argp;
   for (std::string& arg : args) argp.push_back(arg.data());
   const host::ParseResult parsed = host::parseCommandLine(argc, argp.data());
-  if (!parsed.options) return parsed.exitCode;
+  if (!parsed.options) return checkStandardOutput(parsed.exitCode);
   host::StopSignalWatcher signals(host::display::wakePresentationLoop);
   host::setUpModuleSearch();
   // Caught here so that the stack unwinds: on the way, the commands stop the module
   // and put the keyboard lights back (an exception that nobody catches may skip that).
   try {
-    return dispatch(*parsed.options);
+    return checkStandardOutput(dispatch(*parsed.options));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "dormivue: internal error: %s\n", e.what());
   } catch (...) {

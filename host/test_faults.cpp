@@ -1,8 +1,15 @@
 #include "test_faults.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
+
+#include "signals.h"
 
 namespace host {
 
@@ -15,6 +22,14 @@ bool testFaultAsked(const char* name) {
 
 void throwIfTestAsks() {
   if (testFaultAsked("hostException")) throw std::runtime_error("a test asked for a host fault");
+}
+
+void raiseStopSignalIfTestAsks() {
+  if (!testFaultAsked("stopSignalAtStart")) return;
+  kill(getpid(), SIGTERM);
+  for (int waited = 0; waited < 5000 && !stopSignalReceived(); ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 }  // namespace host

@@ -10,4 +10,8 @@ bool testFaultAsked(const char* name);
 // the host would.
 void throwIfTestAsks();
 
+// "stopSignalAtStart": SIGTERM arrives as the module starts, and is taken before this
+// returns, as with a user who stops a recording at once.
+void raiseStopSignalIfTestAsks();
+
 }  // namespace host

@@ -41,9 +41,13 @@ struct LightsGuard {
 
 // Closes the journal on every way out, before its file is renamed or removed.
 struct JournalGuard {
-  ~JournalGuard() { close(); }
-  void close() {
+  ~JournalGuard() {
     if (dv::journalOpen()) dv::closeJournal();
+  }
+  bool close(const Options& options, std::string& error) {
+    if (!dv::journalOpen() || dv::closeJournal(&error)) return true;
+    error = "cannot write the journal " + options.trace + ": " + error;
+    return false;
   }
 };
 
@@ -127,7 +131,7 @@ bool openJournal(const Options& options, const Outputs& outputs, const std::stri
   header.module = options.module;
   header.settingsHex = settingsHexOf(options.profileApp, title);
   header.pacing = options.pacing;
-  if (dv::openJournal(outputs.journal.temporaryPath(), header, error)) return true;
+  if (dv::openJournal(outputs.journal.writePath(), header, error)) return true;
   error = "cannot write the journal " + options.trace + ": " + error;
   return false;
 }
@@ -162,7 +166,8 @@ class Recording {
     const uint64_t total = uint64_t{options_.seconds} * options_.fps;
     ProgressLine progress("dormivue: recording " + options_.module);
     uint64_t frame = 0;
-    for (; frame < total && !stopSignalReceived(); ++frame) {
+    // Frame 0 is taken even after a stop signal, so that the file always shows a picture.
+    for (; frame < total && (frame == 0 || !stopSignalReceived()); ++frame) {
       sleepUntil(t0 + frameDeadlineMicros(frame, options_.fps));
       if (!addFrame(frame, error)) return frame;
       progress.update(static_cast<double>(frame) / options_.fps, options_.seconds);
@@ -179,20 +184,19 @@ class Recording {
     if (withLights_) lastLights_ = dv::currentLights();
   }
 
+  // Writes the rest of the picture; the caller commits the file.
   bool finish(uint64_t frames, std::string& error) {
     switch (outputs_.kind) {
       case PictureKind::none:
         return true;
       case PictureKind::gif:
-        return writeHeldFrame(error) &&
-               gif_.finish(frameStartCentis(frames, options_.fps), error) &&
-               outputs_.picture.commit(error);
+        return writeHeldFrame(error) && gif_.finish(frameStartCentis(frames, options_.fps), error);
       case PictureKind::png: {
         const int descriptor = outputs_.picture.descriptor();
         outputs_.picture.releaseDescriptor();
         const dv::Picture picture =
             withLights_ ? besideLightColumn(last_->picture(), lastLights_) : last_->picture();
-        return writePng(descriptor, picture, error) && outputs_.picture.commit(error);
+        return writePng(descriptor, picture, error);
       }
     }
     return false;
@@ -274,18 +278,51 @@ const char* signalName(int signal) {
   }
 }
 
-void reportResult(const Options& options, uint32_t startTime, uint64_t frames, bool withLights) {
+// Where the picture and the journal went: their own names, or for a recording that a
+// signal cut short, the name beside an existing file that they took instead.
+struct Written {
+  std::string picture;
+  std::string journal;
+};
+
+bool commitOutputs(const Options& options, Outputs& outputs, Written& written, std::string& error) {
+  const auto commit = [&error](OutputFile& file, std::string& where) {
+    if (!stopSignalReceived()) {
+      where = file.path();
+      return file.commit(error);
+    }
+    return file.commitIncomplete(where, error);
+  };
+  return (options.output.empty() || commit(outputs.picture, written.picture)) &&
+         (options.trace.empty() || commit(outputs.journal, written.journal));
+}
+
+void reportIncomplete(const std::string& asked, const std::string& where) {
+  if (where.empty()) return;
+  if (where == asked) {
+    std::fprintf(stderr, "dormivue: %s is incomplete\n", where.c_str());
+  } else {
+    std::fprintf(stderr, "dormivue: the incomplete file is %s; %s was left as it was\n",
+                 where.c_str(), asked.c_str());
+  }
+}
+
+void reportResult(const Options& options, const Written& written, uint32_t startTime,
+                  uint64_t frames, bool withLights) {
   const double seconds = static_cast<double>(frames) / options.fps;
   if (stopSignalReceived()) {
     std::fprintf(stderr, "dormivue: stopped by %s after %.2f s\n", signalName(stopSignalNumber()),
                  seconds);
+    reportIncomplete(options.output, written.picture);
+    reportIncomplete(options.trace, written.journal);
   }
   if (!options.output.empty()) {
-    std::printf("%s: %dx%d%s, %.2f s at %u frames a second\n", options.output.c_str(),
+    std::printf("%s: %dx%d%s, %.2f s at %u frame%s a second\n", written.picture.c_str(),
                 options.size.width, options.size.height,
-                withLights ? " and the keyboard lights beside it" : "", seconds, options.fps);
+                withLights ? " and the keyboard lights beside it" : "", seconds, options.fps,
+                options.fps == 1 ? "" : "s");
   }
-  if (!options.trace.empty()) std::printf("%s: the journal\n", options.trace.c_str());
+  if (!options.trace.empty()) std::printf("%s: the journal\n", written.journal.c_str());
   if (options.clock == ClockChoice::virtualTime) {
     std::printf("virtual clock started at %u ms: --start-time %u repeats this run\n", startTime,
                 startTime);
@@ -324,6 +361,7 @@ int recordModule(const Options& options) {
                          "\") could not start: SAVER_START returned 0");
   }
   const uint64_t t0 = dv::elapsedMicros();
+  raiseStopSignalIfTestAsks();
   error.clear();
   const uint64_t frames = recording.takeFrames(t0, error);
   if (!error.empty()) return reportFailure(error);
@@ -332,11 +370,13 @@ int recordModule(const Options& options) {
   throwIfTestAsks();
   module->stop();
   module.reset();
-  journal.close();
-  if (!recording.finish(frames, error)) return reportFailure(error);
-  if (!options.trace.empty() && !outputs.journal.commit(error)) return reportFailure(error);
-  reportResult(options, startTime, frames, recording.withLights());
-  return 0;
+  if (!journal.close(options, error) || !recording.finish(frames, error)) {
+    return reportFailure(error);
+  }
+  Written written;
+  if (!commitOutputs(options, outputs, written, error)) return reportFailure(error);
+  reportResult(options, written, startTime, frames, recording.withLights());
+  return stopSignalReceived() ? signalExitCodeBase + stopSignalNumber() : 0;
 }
 
 }  // namespace host

@@ -203,7 +203,7 @@ bool RunSession::loadModule(std::string& error) {
     const dv::JournalHeader header{module_->name(), storedSettingsHex(options_.profileApp, title),
                                    options_.pacing};
     if (!journal_.create(options_.trace, error)) return false;
-    if (!dv::openJournal(journal_.temporaryPath(), header, error)) {
+    if (!dv::openJournal(journal_.writePath(), header, error)) {
       error = "cannot write the journal " + options_.trace + ": " + error;
       return false;
     }
@@ -214,8 +214,12 @@ bool RunSession::loadModule(std::string& error) {
 // The journal of every run that opened one is kept, a failed start's included.
 void RunSession::closeJournal() {
   if (!dv::journalOpen()) return;
-  dv::closeJournal();
   std::string error;
+  if (!dv::closeJournal(&error)) {
+    say("cannot write the journal " + options_.trace + ": " + error);
+    journal_.abandon();
+    return;
+  }
   if (!journal_.commit(error)) say(error);
 }
 
@@ -258,6 +262,7 @@ void addRunCommand(CLI::App& app, Options& options) {
   run->add_option("--window", options.run.window,
                   "a window of WxH pels instead of the full screen");
   run->add_option("--seconds", options.run.seconds, "stop after this many seconds")
+      ->transform(decimalNumber())
       ->check(CLI::Range(1u, 86400u * 365));
   run->add_flag("--pacing", options.pacing, "ask the module for its pacing thread");
   run->add_option("--desktop", options.desktop, "PNG picture under the saver window");

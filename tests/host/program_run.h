@@ -33,6 +33,15 @@ class ScratchFolder {
 // Runs dormivue with `args`; the profile lives in `folder`. `env` adds variables.
 ProgramResult runDormivue(const ScratchFolder& folder, const std::vector<std::string>& args,
                           const std::map<std::string, std::string>& env = {});
+// How the program is started, for what a careless launcher or a full disk does to it.
+struct ChildSetup {
+  bool closeStderr = false;
+  long long fileSizeLimit = -1;  // bytes a file may grow to, as on a full disk; -1: none
+  bool stdoutUnread = false;     // stdout a pipe that nobody reads (SIGPIPE ignored)
+};
+ProgramResult runDormivueWith(const ScratchFolder& folder, const std::vector<std::string>& args,
+                              const ChildSetup& setup,
+                              const std::map<std::string, std::string>& env = {});
 // Starts dormivue without waiting; its output goes to files in `folder`.
 pid_t startDormivue(const ScratchFolder& folder, const std::vector<std::string>& args);
 // Waits for the program started; returns its result.

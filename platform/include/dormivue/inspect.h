@@ -112,7 +112,8 @@ struct JournalHeader {
 };
 // Writes the header line; from then on every journalled call appends a line.
 DV_API bool openJournal(const std::string& path, const JournalHeader& header, std::string& error);
-DV_API void closeJournal();
+// False when a write or the close failed (a full disk, say); `error` says why.
+DV_API bool closeJournal(std::string* error = nullptr);
 DV_API bool journalOpen();
 
 // ---- sound and alarms ----------------------------------------------------------
