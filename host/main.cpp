@@ -13,6 +13,7 @@
 #include "commands/commands.h"
 #include "commands/run.h"
 #include "display/sdl_video.h"
+#include "dormivue/inspect.h"
 #include "module_search.h"
 #include "output_file.h"
 #include "signals.h"
@@ -76,7 +77,10 @@ int main(int argc, char** argv) {
   for (std::string& arg : args) argp.push_back(arg.data());
   const host::ParseResult parsed = host::parseCommandLine(argc, argp.data());
   if (!parsed.options) return checkStandardOutput(parsed.exitCode);
-  host::StopSignalWatcher signals(host::display::wakePresentationLoop);
+  host::StopSignalWatcher signals([] {
+    dv::cancelProfileWaits();
+    host::display::wakePresentationLoop();
+  });
   host::setUpModuleSearch();
   // Caught here so that the stack unwinds: on the way, the commands stop the module
   // and put the keyboard lights back (an exception that nobody catches may skip that).

@@ -76,7 +76,8 @@ TEST_F(LightsAfterExit, EveryStopSignalPutsTheLightsBack) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1000));
       kill(pid, signal);
       const auto result = hosttest::waitDormivue(folder, pid);
-      EXPECT_EQ(result.exitCode, 0) << result.err;
+      // A recording that a signal cut short is incomplete; a run simply ends.
+      EXPECT_EQ(result.exitCode, args[0] == "record" ? 128 + signal : 0) << result.err;
       expectLightsAsBefore();
     }
   }

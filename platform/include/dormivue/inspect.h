@@ -130,6 +130,12 @@ DV_API void setProfilePath(const std::string& path);
 // The last profile problem reported (a damaged file, say), as written to stderr without
 // the "dormivue: " in front; empty when none since the last setProfilePath.
 DV_API std::string profileProblem();
+// True while the last read of that entry failed for another reason than its absence
+// (the file locked by another program, say); writes of it are refused meanwhile.
+DV_API bool profileReadFailed(const std::string& app, const std::string& key);
+// Ends the waits for another program's lock on the profile, now and from then on.
+// Safe from any thread, a signal watcher's too.
+DV_API void cancelProfileWaits();
 struct ProfileEntry {
   std::string app;
   std::string key;
