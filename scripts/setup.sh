@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Dormivue needs to build, run and test.
 # Idempotent: installs only what is missing. Works as root or through sudo.
+# Packages given as arguments are installed too (the test script's peers).
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,7 @@ packages=(
   libsdl2-dev libgtk-3-dev libx11-dev libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-xkb-utils x11-utils
+  "$@"
 )
 
 missing=()
