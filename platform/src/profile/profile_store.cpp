@@ -152,7 +152,7 @@ bool ProfileStore::write(const char* app, const char* key, const void* data, uin
   if (size > static_cast<uint32_t>(INT_MAX)) return false;
   std::lock_guard guard(lock_);
   // What could not be read may hold the user's settings: never write over it blind.
-  if (unread_.count({app, key}) != 0) {
+  if (state_ != State::unusable && unread_.count({app, key}) != 0) {
     report("the settings of " + std::string(key) +
            " could not be read, so the stored ones were left alone");
     return false;
