@@ -34,7 +34,7 @@ const char* lightsKindName(LightsKind kind) {
 void selectLights(LightsKind kind) {
   std::string notice;
   const bool virtualClock = dv::clockMode() == dv::ClockMode::virtualTime;
-  auto backend = dv::leds::openLights(lightsKindName(kind), virtualClock, notice);
+  auto backend = host::leds::openLights(lightsKindName(kind), virtualClock, notice);
   if (!notice.empty()) std::fprintf(stderr, "dormivue: %s\n", notice.c_str());
   dv::setKeyboardBackend(std::move(backend));
 }

@@ -14,13 +14,12 @@
 #include "commands/run.h"
 #include "display/sdl_video.h"
 #include "dormivue/inspect.h"
+#include "exit_codes.h"
 #include "module_search.h"
 #include "output_file.h"
 #include "signals.h"
 
 namespace {
-
-constexpr int internalErrorExitCode = 70;
 
 int dispatch(const host::Options& options) {
   switch (options.command) {
@@ -41,7 +40,7 @@ int dispatch(const host::Options& options) {
     case host::Command::none:
       break;
   }
-  return 2;
+  return host::exitUsage;
 }
 
 // A launcher may leave 0, 1 or 2 closed; the next file opened would then take one of
@@ -61,7 +60,7 @@ int checkStandardOutput(int exitCode) {
   }
   const int reason = errno != 0 ? errno : EIO;
   std::fprintf(stderr, "dormivue: cannot write the output: %s\n", std::strerror(reason));
-  return exitCode != 0 ? exitCode : 1;
+  return exitCode != host::exitSuccess ? exitCode : host::exitFailure;
 }
 
 }  // namespace
@@ -91,5 +90,5 @@ int main(int argc, char** argv) {
   } catch (...) {
     std::fprintf(stderr, "dormivue: internal error\n");
   }
-  return internalErrorExitCode;
+  return host::exitInternalError;
 }

@@ -8,10 +8,6 @@
 
 namespace host {
 
-// A run that a stop signal ended exits with this plus the signal's number, as the
-// shell reports a process that the signal killed.
-constexpr int signalExitCodeBase = 128;
-
 // Call in main before any thread starts, so that every thread inherits the mask.
 void blockStopSignals();
 

@@ -10,7 +10,7 @@ namespace host {
 
 int reportFailure(const std::string& message) {
   std::fprintf(stderr, "dormivue: %s\n", message.c_str());
-  return 1;
+  return exitFailure;
 }
 
 int listModules(const Options& options) {
@@ -20,7 +20,7 @@ int listModules(const Options& options) {
   const std::vector<ModuleFile> files = findModuleFiles();
   if (files.empty()) {
     std::printf("no modules found\n");
-    return 0;
+    return exitSuccess;
   }
   for (const ModuleFile& file : files) {
     auto module = SaverModule::load(file.path, session.anchorBlock(), options.profileApp, error);
@@ -37,7 +37,7 @@ int listModules(const Options& options) {
     std::printf("%-10s %-12s %-9s %s\n", file.name.c_str(), ('"' + title + '"').c_str(), state,
                 file.path.c_str());
   }
-  return 0;
+  return exitSuccess;
 }
 
 }  // namespace host

@@ -15,12 +15,12 @@ int showProfile(const Options& options) {
   if (entries.empty()) {
     std::printf("no records under %s in %s\n", options.profileApp.c_str(),
                 dv::profilePath().c_str());
-    return 0;
+    return exitSuccess;
   }
   for (const dv::ProfileEntry& entry : entries) {
     std::printf("%s\n", describeRecord(entry.key, entry.data).c_str());
   }
-  return 0;
+  return exitSuccess;
 }
 
 }  // namespace host

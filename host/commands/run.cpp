@@ -15,10 +15,12 @@
 #include "display/sdl_video.h"
 #include "display/tone_player.h"
 #include "dormivue/inspect.h"
+#include "exit_codes.h"
 #include "lights_option.h"
 #include "module_search.h"
 #include "output_file.h"
 #include "platform_session.h"
+#include "run_journal.h"
 #include "saver_module.h"
 #include "signals.h"
 #include "test_faults.h"
@@ -28,30 +30,8 @@ namespace {
 
 using display::TargetKind;
 
-constexpr int failureExitCode = 1;
-
 void say(const std::string& line) {
   std::fprintf(stderr, "dormivue: %s\n", line.c_str());
-}
-
-std::string hexOf(const std::vector<uint8_t>& data) {
-  static const char digits[] = "0123456789abcdef";
-  std::string hex;
-  for (const uint8_t byte : data) {
-    hex += digits[byte >> 4];
-    hex += digits[byte & 15];
-  }
-  return hex;
-}
-
-std::string storedSettingsHex(const std::string& app, const std::string& title) {
-  std::vector<dv::ProfileEntry> entries;
-  std::string ignored;
-  if (!dv::listProfile(app, entries, ignored)) return "";
-  for (const auto& entry : entries) {
-    if (entry.key == title) return hexOf(entry.data);
-  }
-  return "";
 }
 
 void injectTestFaults() {
@@ -98,8 +78,7 @@ std::optional<dv::Picture> captureUnderWindow(const display::DisplayTarget& targ
 
 // What lies under the saver window: the chosen picture, else what the screen showed.
 bool setUpDesktop(const Options& options, const display::DisplayTarget& target,
-                  const display::SaverWindow& window, display::VideoSession session,
-                  std::string& error) {
+                  const display::SaverWindow& window, SessionKind session, std::string& error) {
   if (!options.desktop.empty()) {
     dv::Picture picture;
     if (!readPicture(options.desktop, picture, error)) return false;
@@ -107,9 +86,8 @@ bool setUpDesktop(const Options& options, const display::DisplayTarget& target,
     return true;
   }
   std::string why;
-  const auto captured = session == display::VideoSession::wayland
-                            ? std::nullopt
-                            : captureUnderWindow(target, window, why);
+  const auto captured =
+      session == SessionKind::wayland ? std::nullopt : captureUnderWindow(target, window, why);
   if (captured) {
     dv::setDesktopPicture(*captured, "screen");
   } else {
@@ -174,10 +152,10 @@ bool RunSession::prepare(std::string& error) {
     return false;
   }
   if (!platform_.open(error)) return false;
-  const display::VideoSession session = display::detectVideoSession();
+  const SessionKind session = sessionKind();
   video_ = display::SdlVideo::open(session, error);
   if (!video_) return false;
-  if (session == display::VideoSession::wayland) {
+  if (session == SessionKind::wayland) {
     say("a Wayland session: the built-in desktop lies under the saver and the keyboard "
         "lights are simulated");
   }
@@ -185,7 +163,7 @@ bool RunSession::prepare(std::string& error) {
   if (!window_ || !checkServableSize(*window_, error)) return false;
   if (!setUpDesktop(options_, *target, *window_, session, error)) return false;
   // A Wayland session lets no program set the lights; it was said above.
-  selectLights(session == display::VideoSession::wayland ? LightsKind::simulated : options_.leds);
+  selectLights(session == SessionKind::wayland ? LightsKind::simulated : options_.leds);
   return loadModule(error);
 }
 
@@ -200,11 +178,9 @@ bool RunSession::loadModule(std::string& error) {
   if (!module_) return false;
   const std::string title = module_->queryName();
   if (!options_.trace.empty()) {
-    const dv::JournalHeader header{module_->name(), storedSettingsHex(options_.profileApp, title),
-                                   options_.pacing};
-    if (!journal_.create(options_.trace, error)) return false;
-    if (!dv::openJournal(journal_.writePath(), header, error)) {
-      error = "cannot write the journal " + options_.trace + ": " + error;
+    const dv::JournalHeader header =
+        journalHeaderOf(module_->name(), options_.profileApp, title, options_.pacing);
+    if (!journal_.create(options_.trace, error) || !openJournalFile(journal_, header, error)) {
       return false;
     }
   }
@@ -234,21 +210,21 @@ int RunSession::run() {
   std::string error;
   if (!prepare(error)) {
     say(error);
-    return failureExitCode;
+    return exitFailure;
   }
   startTones();
   injectTestFaults();
   window_->show();
   window_->presentAll();
-  if (stopSignalReceived()) return 0;
+  if (stopSignalReceived()) return exitSuccess;
   if (module_->start(options_.pacing ? 1 : 0) == 0) {
     say(module_->name() + " did not start: it opened no saver window");
-    return failureExitCode;
+    return exitFailure;
   }
   display::presentUntilStopped(*window_, {options_.run.seconds, stopSignalReceived});
   throwIfTestAsks();
   module_->stop();
-  return 0;
+  return exitSuccess;
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-namespace dv::leds {
+namespace host::leds {
 namespace {
 
 constexpr size_t stateFileLimit = 64 * 1024;
@@ -141,4 +141,4 @@ void removeStateFile() {
   unlink(stateFilePath().c_str());
 }
 
-}  // namespace dv::leds
+}  // namespace host::leds

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace dv::leds {
+namespace host::leds {
 
 // $XDG_RUNTIME_DIR/dormivue-leds.lock, else /tmp/dormivue-leds-UID.lock.
 std::string lockFilePath();
@@ -34,4 +34,4 @@ bool writeStateFile(const std::string& text, std::string& error);
 bool readStateFile(std::string& text, std::string& error);
 void removeStateFile();
 
-}  // namespace dv::leds
+}  // namespace host::leds
