@@ -78,7 +78,8 @@ bool setUpScreen(const Options& options, std::string& error) {
     return true;
   }
   dv::Picture picture;
-  if (!readPicture(options.desktop, picture, error)) return false;
+  if (!readPicture(options.desktop, dv::screenWidth(), dv::screenHeight(), picture, error))
+    return false;
   dv::setDesktopPicture(picture, std::filesystem::path(options.desktop).filename().string());
   return true;
 }

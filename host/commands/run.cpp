@@ -81,7 +81,8 @@ bool setUpDesktop(const Options& options, const display::DisplayTarget& target,
                   const display::SaverWindow& window, SessionKind session, std::string& error) {
   if (!options.desktop.empty()) {
     dv::Picture picture;
-    if (!readPicture(options.desktop, picture, error)) return false;
+    if (!readPicture(options.desktop, dv::screenWidth(), dv::screenHeight(), picture, error))
+      return false;
     dv::setDesktopPicture(picture, std::filesystem::path(options.desktop).filename().string());
     return true;
   }
