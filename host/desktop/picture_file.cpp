@@ -95,13 +95,21 @@ void askForRgb8(png_structp png, png_infop info) {
   png_read_update_info(png, info);
 }
 
+// Owned outside the frames that libpng's errors jump out of, which skip destructors.
+struct RowBuffers {
+  std::vector<png_byte> scratch;
+  std::vector<png_byte> kept;
+};
+
 // Interlaced pictures deliver each row in several passes, so the kept rows are held
 // whole until the last pass; plain ones are thinned row by row.
 void readRows(png_structp png, uint32_t width, uint32_t height, int passes,
-              const Thinning& thinning, dv::Picture& out) {
+              const Thinning& thinning, RowBuffers& buffers, dv::Picture& out) {
   const size_t rowBytes = size_t{width} * bytesPerPel;
-  std::vector<png_byte> scratch(rowBytes);
-  std::vector<png_byte> kept(passes > 1 ? rowBytes * thinning.height : 0);
+  std::vector<png_byte>& scratch = buffers.scratch;
+  std::vector<png_byte>& kept = buffers.kept;
+  scratch.resize(rowBytes);
+  kept.resize(passes > 1 ? rowBytes * thinning.height : 0);
   for (int pass = 0; pass < passes; ++pass) {
     for (uint32_t row = 0; row < height; ++row) {
       const bool keep = thinning.keeps(row) && row / thinning.step < thinning.height;
@@ -137,7 +145,7 @@ bool claimsTooMuch(std::FILE* file, std::string& tooLarge) {
 }
 
 bool decode(png_structp png, png_infop info, int32_t screenWidth, int32_t screenHeight,
-            dv::Picture& out) {
+            RowBuffers& buffers, dv::Picture& out) {
   if (setjmp(png_jmpbuf(png)) != 0) return false;
   png_read_info(png, info);
   const uint32_t width = png_get_image_width(png, info);
@@ -148,7 +156,7 @@ bool decode(png_structp png, png_infop info, int32_t screenWidth, int32_t screen
   out.width = static_cast<int32_t>(thinning.width);
   out.height = static_cast<int32_t>(thinning.height);
   out.rgb.assign(size_t{thinning.width} * thinning.height, 0);
-  readRows(png, width, height, passes, thinning, out);
+  readRows(png, width, height, passes, thinning, buffers, out);
   return true;
 }
 
@@ -163,11 +171,12 @@ bool readPicture(const std::string& path, int32_t screenWidth, int32_t screenHei
       png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, recordError, ignoreWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   std::string tooLarge;
+  RowBuffers buffers;
   bool read = false;
   if (info != nullptr && !claimsTooMuch(source.file, tooLarge)) {
     png_set_read_fn(png, &source, readBytes);
     png_set_user_limits(png, largestPictureSide, largestPictureSide);
-    read = decode(png, info, screenWidth, screenHeight, out);
+    read = decode(png, info, screenWidth, screenHeight, buffers, out);
   }
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(source.file);
