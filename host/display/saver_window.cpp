@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "display/desktop_area.h"
 #include "display/desktop_capture.h"
 #include "dormivue/inspect.h"
 
@@ -22,22 +23,41 @@ int displayUnderPointer() {
   return 0;
 }
 
-SDL_Window* createOwnWindow(const DisplayTarget& target, std::string& error) {
-  const int display = displayUnderPointer();
-  SDL_Rect bounds{0, 0, 0, 0};
-  if (SDL_GetDisplayBounds(display, &bounds) != 0) {
+std::vector<MonitorBounds> monitors() {
+  std::vector<MonitorBounds> found;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect b;
+    if (SDL_GetDisplayBounds(i, &b) == 0) found.push_back({b.x, b.y, b.w, b.h});
+  }
+  return found;
+}
+
+SDL_Window* createFullScreenWindow(std::string& error) {
+  const std::vector<MonitorBounds> all = monitors();
+  const auto area = desktopArea(all);
+  if (!area) {
     error = std::string("no display bounds (") + SDL_GetError() + ")";
     return nullptr;
   }
+  // Full-screen desktop mode fills one monitor; several take one borderless window
+  // over all of them, kept above the others.
+  const uint32_t flags =
+      all.size() == 1 ? SDL_WINDOW_FULLSCREEN_DESKTOP
+                      : SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR;
+  return SDL_CreateWindow("Dormivue", area->x, area->y, area->width, area->height,
+                          SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | flags);
+}
+
+SDL_Window* createOwnWindow(const DisplayTarget& target, std::string& error) {
   SDL_Window* window = nullptr;
   if (target.kind == TargetKind::window) {
+    const int display = displayUnderPointer();
     window = SDL_CreateWindow("Dormivue", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
                               SDL_WINDOWPOS_CENTERED_DISPLAY(display), target.width, target.height,
                               SDL_WINDOW_HIDDEN);
   } else {
-    window =
-        SDL_CreateWindow("Dormivue", bounds.x, bounds.y, bounds.w, bounds.h,
-                         SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP);
+    window = createFullScreenWindow(error);
+    if (window == nullptr && !error.empty()) return nullptr;
   }
   if (window == nullptr) error = std::string("cannot open a window (") + SDL_GetError() + ")";
   return window;

@@ -122,7 +122,7 @@ std::vector<std::string> recordLedwink(const ScratchFolder& folder, const std::s
 }
 
 TEST(RecordLights, TheGifShowsTheLightsBesideTheScreenAsTheModuleSetsThem) {
-  if (!std::filesystem::exists(ledwink)) GTEST_SKIP() << "ledwink is not built";
+  ASSERT_TRUE(std::filesystem::exists(ledwink)) << ledwink << " is not built";
   ScratchFolder folder;
   const auto result =
       hosttest::runDormivue(folder, recordLedwink(folder, folder.file("l.gif"), "3"));
@@ -164,7 +164,7 @@ TEST(RecordLights, TheGifShowsTheLightsBesideTheScreenAsTheModuleSetsThem) {
 }
 
 TEST(RecordLights, ThePngShowsTheLightsAtTheEnd) {
-  if (!std::filesystem::exists(ledwink)) GTEST_SKIP() << "ledwink is not built";
+  ASSERT_TRUE(std::filesystem::exists(ledwink)) << ledwink << " is not built";
   ScratchFolder folder;
   const auto result =
       hosttest::runDormivue(folder, recordLedwink(folder, folder.file("l.png"), "1"));

@@ -159,5 +159,8 @@ DV_API std::string loaderError();  // why the last DosLoadModule failed
 // A loaded module's dialog template; null when the module or the template is missing.
 // It stays valid while the module stays loaded.
 DV_API const DvDialog* findModuleDialog(HMODULE module, ULONG id);
+// A loaded module's settings table; null when the module is missing or keeps no
+// record. It stays valid while the module stays loaded.
+DV_API const DvSettingsTable* findModuleSettings(HMODULE module);
 
 }  // namespace dv
