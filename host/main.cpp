@@ -1,5 +1,6 @@
 // dormivue: runs, records and manages screen-saver modules.
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,7 @@
 #include "exit_codes.h"
 #include "module_search.h"
 #include "output_file.h"
+#include "nice_value.h"
 #include "signals.h"
 
 namespace {
@@ -67,6 +69,9 @@ int checkStandardOutput(int exitCode) {
 
 int main(int argc, char** argv) {
   openMissingStandardDescriptors();
+  // Screens and pictures are large: each goes back to the system when freed. glibc's
+  // sliding threshold would otherwise keep a freed one in the heap for the next.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   // Before any thread starts, so that every thread inherits the blocked signals and
   // the mask is read while nothing else creates files.
   host::blockStopSignals();
@@ -76,6 +81,13 @@ int main(int argc, char** argv) {
   for (std::string& arg : args) argp.push_back(arg.data());
   const host::ParseResult parsed = host::parseCommandLine(argc, argp.data());
   if (!parsed.options) return checkStandardOutput(parsed.exitCode);
+  // Before the signal thread, so that every thread of the run shares it.
+  if (parsed.options->command == host::Command::run) {
+    std::string error;
+    if (!host::niceAtLeast(parsed.options->run.nice, error)) {
+      std::fprintf(stderr, "dormivue: %s\n", error.c_str());
+    }
+  }
   host::StopSignalWatcher signals([] {
     dv::cancelProfileWaits();
     host::display::wakePresentationLoop();

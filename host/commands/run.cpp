@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <random>
+#include <utility>
 
 #include "command_line.h"
 #include "desktop/picture_file.h"
@@ -14,6 +16,7 @@
 #include "display/saver_window.h"
 #include "display/sdl_video.h"
 #include "display/tone_player.h"
+#include "display/wayland_window.h"
 #include "dormivue/inspect.h"
 #include "exit_codes.h"
 #include "lights_option.h"
@@ -57,10 +60,10 @@ std::optional<std::string> chooseEnabledModule(HAB anchorBlock, const std::strin
   return enabled[pick(seed)];
 }
 
-bool checkServableSize(const display::SaverWindow& window, std::string& error) {
-  const std::string size = std::to_string(window.width()) + "x" + std::to_string(window.height());
+bool checkServableSize(int32_t width, int32_t height, std::string& error) {
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
   if (!parseScreenSize(size, error)) return false;
-  if (!dv::setScreenSize(window.width(), window.height())) {
+  if (!dv::setScreenSize(width, height)) {
     error = "a module cannot serve a " + size + " screen";
     return false;
   }
@@ -76,21 +79,23 @@ std::optional<dv::Picture> captureUnderWindow(const display::DisplayTarget& targ
   return display::captureRootArea({p.x, p.y, p.width, p.height}, error);
 }
 
-// What lies under the saver window: the chosen picture, else what the screen showed.
+// What lies under the saver window: the chosen picture, else what the screen showed
+// (no window to capture under: on Wayland no program may read the screen).
 bool setUpDesktop(const Options& options, const display::DisplayTarget& target,
-                  const display::SaverWindow& window, SessionKind session, std::string& error) {
+                  const display::SaverWindow* window, std::string& error) {
   if (!options.desktop.empty()) {
     dv::Picture picture;
-    if (!readPicture(options.desktop, dv::screenWidth(), dv::screenHeight(), picture, error))
+    if (!readPicture(options.desktop, dv::screenWidth(), dv::screenHeight(), picture, error)) {
       return false;
-    dv::setDesktopPicture(picture, std::filesystem::path(options.desktop).filename().string());
+    }
+    dv::setDesktopPicture(std::move(picture),
+                          std::filesystem::path(options.desktop).filename().string());
     return true;
   }
   std::string why;
-  const auto captured =
-      session == SessionKind::wayland ? std::nullopt : captureUnderWindow(target, window, why);
+  auto captured = window == nullptr ? std::nullopt : captureUnderWindow(target, *window, why);
   if (captured) {
-    dv::setDesktopPicture(*captured, "screen");
+    dv::setDesktopPicture(std::move(*captured), "screen");
   } else {
     dv::useBuiltinDesktop();
   }
@@ -109,6 +114,7 @@ class RunSession {
     module_.reset();
     dv::setKeyboardBackend(nullptr);
     window_.reset();
+    wayland_.reset();
     video_.reset();
   }
   RunSession(const RunSession&) = delete;
@@ -118,6 +124,8 @@ class RunSession {
 
  private:
   bool prepare(std::string& error);
+  bool openWindow(const display::DisplayTarget& target, SessionKind session, std::string& error);
+  void presentUntilStopped();
   bool loadModule(std::string& error);
   void startTones();
   void closeJournal();
@@ -125,8 +133,10 @@ class RunSession {
   const Options& options_;
   PlatformSession platform_;
   std::unique_ptr<display::SdlVideo> video_;
-  std::unique_ptr<display::SaverWindow> window_;
+  std::unique_ptr<display::SaverWindow> window_;     // X11, through SDL
+  std::unique_ptr<display::WaylandWindow> wayland_;  // Wayland, without SDL
   std::unique_ptr<SaverModule> module_;
+  std::once_flag tonesOpened_;
   std::unique_ptr<display::TonePlayer> tones_;
   OutputFile journal_;
 };
@@ -154,18 +164,39 @@ bool RunSession::prepare(std::string& error) {
   }
   if (!platform_.open(error)) return false;
   const SessionKind session = sessionKind();
-  video_ = display::SdlVideo::open(session, error);
-  if (!video_) return false;
+  if (!openWindow(*target, session, error)) return false;
   if (session == SessionKind::wayland) {
     say("a Wayland session: the built-in desktop lies under the saver and the keyboard "
         "lights are simulated");
   }
-  window_ = display::SaverWindow::open(*target, error);
-  if (!window_ || !checkServableSize(*window_, error)) return false;
-  if (!setUpDesktop(options_, *target, *window_, session, error)) return false;
+  if (!setUpDesktop(options_, *target, window_.get(), error)) return false;
+  // The screen now holds the desktop and nothing repaints it during a run: no second
+  // full-screen copy is kept.
+  dv::releaseDesktopPicture();
   // A Wayland session lets no program set the lights; it was said above.
   selectLights(session == SessionKind::wayland ? LightsKind::simulated : options_.leds);
   return loadModule(error);
+}
+
+bool RunSession::openWindow(const display::DisplayTarget& target, SessionKind session,
+                            std::string& error) {
+  if (session == SessionKind::wayland) {
+    wayland_ = display::WaylandWindow::open(target, error);
+    return wayland_ && checkServableSize(wayland_->width(), wayland_->height(), error);
+  }
+  video_ = display::SdlVideo::open(session, error);
+  if (!video_) return false;
+  window_ = display::SaverWindow::open(target, error);
+  return window_ && checkServableSize(window_->width(), window_->height(), error);
+}
+
+void RunSession::presentUntilStopped() {
+  const display::LoopLimits limits{options_.run.seconds, stopSignalReceived};
+  if (wayland_) {
+    wayland_->presentUntilStopped(limits);
+  } else {
+    display::presentUntilStopped(*window_, limits);
+  }
 }
 
 bool RunSession::loadModule(std::string& error) {
@@ -200,11 +231,17 @@ void RunSession::closeJournal() {
   if (!journal_.commit(error)) say(error);
 }
 
+// The sound libraries load at the first tone: a module that never beeps never pays for
+// them. The sink runs on the module's thread; the module has stopped before it is reset.
 void RunSession::startTones() {
-  std::string notice;
-  tones_ = display::TonePlayer::open(notice);
-  if (!notice.empty()) say(notice);
-  if (tones_) dv::setToneSink(tones_->sink());
+  dv::setToneSink([this](uint32_t frequency, uint32_t milliseconds) {
+    std::call_once(tonesOpened_, [this] {
+      std::string notice;
+      tones_ = display::TonePlayer::open(notice);
+      if (!notice.empty()) say(notice);
+    });
+    if (tones_) tones_->play(frequency, milliseconds);
+  });
 }
 
 int RunSession::run() {
@@ -215,14 +252,18 @@ int RunSession::run() {
   }
   startTones();
   injectTestFaults();
-  window_->show();
-  window_->presentAll();
+  if (window_) {
+    window_->show();
+    window_->presentAll();
+  } else {
+    wayland_->presentAll();
+  }
   if (stopSignalReceived()) return exitSuccess;
   if (module_->start(options_.pacing ? 1 : 0) == 0) {
     say(module_->name() + " did not start: it opened no saver window");
     return exitFailure;
   }
-  display::presentUntilStopped(*window_, {options_.run.seconds, stopSignalReceived});
+  presentUntilStopped();
   throwIfTestAsks();
   module_->stop();
   return exitSuccess;
@@ -246,6 +287,10 @@ void addRunCommand(CLI::App& app, Options& options) {
   run->add_option("--trace", options.trace, "write the journal of platform calls to FILE");
   run->add_option("--leds", options.run.leds, "keyboard lights: simulated, x11, console or auto")
       ->check(CLI::IsMember({"simulated", "x11", "console", "auto"}))
+      ->capture_default_str();
+  run->add_option("--nice", options.run.nice,
+                  "run at least this nice (0..19), as XScreenSaver runs its hacks")
+      ->check(CLI::Range(0, 19))
       ->capture_default_str();
   run->add_flag("--root", options.run.root, "draw on the root window (XScreenSaver: -root)");
   run->add_option("--window-id", options.run.windowId,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "display/sdl_video.h"
 #include "dormivue/inspect.h"
 
 namespace host::display {
@@ -38,13 +39,20 @@ StopReason presentUntilStopped(SaverWindow& window, const LoopLimits& limits) {
   const auto end =
       limits.seconds ? std::optional(start + std::chrono::seconds(*limits.seconds)) : std::nullopt;
   InputWatch input(window.windowId(), window.foreign());
-  auto nextFrame = start;
+  // The drawing threads wake this loop when they change a clean screen; a screen that
+  // does not change is never copied, and changes are copied at most once a refresh.
+  dv::setScreenChangeNotifier(wakePresentationLoop);
+  struct NotifierOff {
+    ~NotifierOff() { dv::setScreenChangeNotifier(nullptr); }
+  } notifierOff;
+  auto nextAllowed = start;
+  bool changed = true;
   bool fullCopy = true;
   for (;;) {
     if (limits.signalled != nullptr && limits.signalled()) return StopReason::signal;
     const auto now = Clock::now();
     if (end && now >= *end) return StopReason::timeUp;
-    if (now >= nextFrame) {
+    if (changed && now >= nextAllowed) {
       if (fullCopy) {
         dv::takeDirtyRects();
         window.presentAll();
@@ -52,10 +60,11 @@ StopReason presentUntilStopped(SaverWindow& window, const LoopLimits& limits) {
       } else {
         window.present(dv::takeDirtyRects());
       }
-      // Behind by more than a frame (a stall): start the rhythm again from now.
-      nextFrame = std::max(nextFrame + framePeriod, now);
+      changed = false;
+      nextAllowed = now + framePeriod;
     }
-    const auto wake = end ? std::min(nextFrame, *end) : nextFrame;
+    auto wake = changed ? nextAllowed : now + std::chrono::seconds(1);
+    if (end) wake = std::min(wake, *end);
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, std::max(1, millisecondsUntil(wake))) == 0) continue;
     do {
@@ -64,6 +73,8 @@ StopReason presentUntilStopped(SaverWindow& window, const LoopLimits& limits) {
         window.surfaceChanged();
         fullCopy = true;
       }
+      // Any wake-up may carry a change; presenting an unchanged screen copies nothing.
+      changed = true;
     } while (SDL_PollEvent(&event) != 0);
   }
 }

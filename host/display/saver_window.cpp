@@ -6,6 +6,7 @@
 
 #include "display/desktop_area.h"
 #include "display/desktop_capture.h"
+#include "display/screen_area.h"
 #include "dormivue/inspect.h"
 
 namespace host::display {
@@ -149,28 +150,26 @@ void SaverWindow::present(const std::vector<RECTL>& rects) {
                       surface->format->format == SDL_PIXELFORMAT_ARGB8888;
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
   for (const RECTL& dirty : rects) {
-    const RECTL r{std::max(dirty.xLeft, 0), std::max(dirty.yBottom, 0),
-                  std::min({dirty.xRight, screenW, surface->w}), std::min(dirty.yTop, screenH)};
-    // Platform rows count up from the bottom of the screen, the surface's down from the top.
-    const int32_t top = screenH - r.yTop;
-    const int32_t rows = std::min(r.yTop - r.yBottom, surface->h - top);
-    const int32_t columns = r.xRight - r.xLeft;
-    if (columns <= 0 || rows <= 0 || top < 0) continue;
-    const RECTL clipped{r.xLeft, r.yTop - rows, r.xRight, r.yTop};
+    const auto area = screenAreaOnSurface(dirty, screenW, screenH, surface->w, surface->h);
+    if (!area) continue;
+    const int32_t columns = area->columns;
+    const int32_t rows = area->rows;
     auto* target = static_cast<uint8_t*>(surface->pixels) +
-                   static_cast<size_t>(top) * surface->pitch + static_cast<size_t>(r.xLeft) * 4;
+                   static_cast<size_t>(area->top) * surface->pitch +
+                   static_cast<size_t>(area->left) * 4;
     if (direct) {
-      dv::copyScreenRect(clipped, reinterpret_cast<uint32_t*>(target),
+      dv::copyScreenRect(area->screen, reinterpret_cast<uint32_t*>(target),
                          static_cast<size_t>(surface->pitch) / 4);
     } else {
       staging_.resize(static_cast<size_t>(columns) * rows);
-      dv::copyScreenRect(clipped, staging_.data(), static_cast<size_t>(columns));
-      target = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(top) * surface->pitch +
-               static_cast<size_t>(r.xLeft) * surface->format->BytesPerPixel;
+      dv::copyScreenRect(area->screen, staging_.data(), static_cast<size_t>(columns));
+      target = static_cast<uint8_t*>(surface->pixels) +
+               static_cast<size_t>(area->top) * surface->pitch +
+               static_cast<size_t>(area->left) * surface->format->BytesPerPixel;
       SDL_ConvertPixels(columns, rows, SDL_PIXELFORMAT_RGB888, staging_.data(), columns * 4,
                         surface->format->format, target, surface->pitch);
     }
-    updated.push_back(SDL_Rect{r.xLeft, top, columns, rows});
+    updated.push_back(SDL_Rect{area->left, area->top, columns, rows});
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (!updated.empty()) {

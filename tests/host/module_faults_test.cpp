@@ -8,12 +8,12 @@
 
 namespace {
 
-using hosttest::ScratchFolder;
+using dvtest::ScratchFolder;
 
 // Cut-off copies of a real module: dlopen would map pages past the end of the file
 // and die of SIGBUS on touching them.
 TEST(ModuleFaults, ADamagedModuleFileIsNotLoadableAndTheOthersStillAre) {
-  const std::string whole = hosttest::readFile(hosttest::boxmoverPath());
+  const std::string whole = dvtest::readFile(dvtest::boxmoverPath());
   struct Case {
     const char* name;
     std::string bytes;
@@ -27,18 +27,18 @@ TEST(ModuleFaults, ADamagedModuleFileIsNotLoadableAndTheOthersStillAre) {
   const std::string modules = folder.file("modules");
   std::filesystem::create_directory(modules);
   for (const Case& c : cases) std::ofstream(modules + "/" + c.name + ".so") << c.bytes;
-  const auto listed = hosttest::runDormivue(
+  const auto listed = dvtest::runDormivue(
       folder, {"list"}, {{"DORMIVUE_MODULE_PATH", modules + ":" + DV_HOST_TEST_MODULE_DIR}});
   ASSERT_EQ(listed.exitCode, 0) << listed.err;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bool seen = false;
-    for (const std::string& line : hosttest::lines(listed.out)) {
+    for (const std::string& line : dvtest::lines(listed.out)) {
       if (line.rfind(c.name, 0) == 0) seen = line.find("not loadable") != std::string::npos;
     }
     EXPECT_TRUE(seen) << listed.out;
     const auto recorded =
-        hosttest::runDormivue(folder, {"record", modules + "/" + c.name + ".so", "--seconds", "1"});
+        dvtest::runDormivue(folder, {"record", modules + "/" + c.name + ".so", "--seconds", "1"});
     EXPECT_EQ(recorded.exitCode, 1) << recorded.err;
     EXPECT_NE(recorded.err.find(c.name), std::string::npos) << recorded.err;
   }
@@ -47,7 +47,7 @@ TEST(ModuleFaults, ADamagedModuleFileIsNotLoadableAndTheOthersStillAre) {
 
 TEST(ModuleFaults, AnEmptyModuleNameIsSaidToBeEmpty) {
   ScratchFolder folder;
-  const auto result = hosttest::runDormivue(folder, {"record", ""});
+  const auto result = dvtest::runDormivue(folder, {"record", ""});
   EXPECT_NE(result.exitCode, 0);
   EXPECT_NE(result.err.find("empty name"), std::string::npos) << result.err;
 }

@@ -16,11 +16,11 @@
 
 namespace {
 
-using hosttest::ScratchFolder;
+using dvtest::ScratchFolder;
 
 // A second of a small screen, unless `more` says otherwise.
 std::vector<std::string> shortRecord(std::vector<std::string> more) {
-  std::vector<std::string> args{"record", hosttest::boxmoverPath()};
+  std::vector<std::string> args{"record", dvtest::boxmoverPath()};
   const auto has = [&more](const char* option) {
     return std::find(more.begin(), more.end(), option) != more.end();
   };
@@ -50,7 +50,7 @@ TEST(OutputFaults, NumbersAreDecimalWhateverTheirLeadingZeros) {
     ScratchFolder folder;
     std::vector<std::string> options = c.options;
     options.insert(options.end(), {"-o", folder.file("a.gif")});
-    const auto result = hosttest::runDormivue(folder, shortRecord(options));
+    const auto result = dvtest::runDormivue(folder, shortRecord(options));
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find(c.says), std::string::npos) << result.out;
   }
@@ -59,9 +59,9 @@ TEST(OutputFaults, NumbersAreDecimalWhateverTheirLeadingZeros) {
 TEST(OutputFaults, TheProfileApplicationMayComeBeforeTheCommand) {
   ScratchFolder folder;
   const auto result =
-      hosttest::runDormivue(folder, {"--profile-app", "Other", "enable", hosttest::boxmoverPath()});
+      dvtest::runDormivue(folder, {"--profile-app", "Other", "enable", dvtest::boxmoverPath()});
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  const auto profile = hosttest::runDormivue(folder, {"profile", "--profile-app", "Other"});
+  const auto profile = dvtest::runDormivue(folder, {"profile", "--profile-app", "Other"});
   EXPECT_NE(profile.out.find("Boxmover"), std::string::npos) << profile.out;
 }
 
@@ -69,10 +69,10 @@ TEST(OutputFaults, TheProfileApplicationMayComeBeforeTheCommand) {
 TEST(OutputFaults, ARegularFileIsReplacedWithItsModeAndALinkIsFollowed) {
   ScratchFolder folder;
   const std::string picture = folder.file("kept.gif");
-  hosttest::runDormivue(folder, shortRecord({"-o", picture}));
+  dvtest::runDormivue(folder, shortRecord({"-o", picture}));
   ASSERT_EQ(chmod(picture.c_str(), 0604), 0);
   std::filesystem::create_symlink("kept.gif", folder.file("link.gif"));
-  const auto result = hosttest::runDormivue(folder, shortRecord({"-o", folder.file("link.gif")}));
+  const auto result = dvtest::runDormivue(folder, shortRecord({"-o", folder.file("link.gif")}));
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(fileKind(folder.file("link.gif")), S_IFLNK);
   struct stat info;
@@ -85,7 +85,7 @@ TEST(OutputFaults, AFifoIsWrittenInPlaceWhenSomebodyReadsItAndRefusedOtherwise) 
   ScratchFolder folder;
   const std::string fifo = folder.file("journal.fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const auto unread = hosttest::runDormivue(folder, shortRecord({"--trace", fifo}));
+  const auto unread = dvtest::runDormivue(folder, shortRecord({"--trace", fifo}));
   EXPECT_NE(unread.exitCode, 0);
   EXPECT_NE(unread.err.find("no program reads it"), std::string::npos) << unread.err;
   EXPECT_EQ(fileKind(fifo), S_IFIFO);
@@ -94,7 +94,7 @@ TEST(OutputFaults, AFifoIsWrittenInPlaceWhenSomebodyReadsItAndRefusedOtherwise) 
   // short journal fits the pipe's buffer, so it is read after the program ends.
   const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  const auto result = hosttest::runDormivue(folder, shortRecord({"--trace", fifo}));
+  const auto result = dvtest::runDormivue(folder, shortRecord({"--trace", fifo}));
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(fileKind(fifo), S_IFIFO);
   std::string journal;
@@ -111,7 +111,7 @@ TEST(OutputFaults, ACharacterDeviceIsWrittenInPlace) {
   if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
     GTEST_SKIP() << "making a device node needs root";
   }
-  const auto result = hosttest::runDormivue(folder, shortRecord({"--trace", device}));
+  const auto result = dvtest::runDormivue(folder, shortRecord({"--trace", device}));
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(fileKind(device), S_IFCHR);
 }
@@ -122,15 +122,15 @@ TEST(OutputFaults, AStopSignalKeepsTheExistingFileAndLeavesAReadableOneBeside) {
     ScratchFolder folder;
     const std::string picture = folder.file(name);
     { std::ofstream(picture) << "the user's own"; }
-    const auto result = hosttest::runDormivue(
+    const auto result = dvtest::runDormivue(
         folder, shortRecord({"-o", picture, "--seconds", "60"}),
         {{"DORMIVUE_TEST", "1"}, {"DORMIVUE_INJECT_FAULT", "stopSignalAtStart"}});
     EXPECT_EQ(result.exitCode, 128 + SIGTERM) << result.err;
-    EXPECT_EQ(hosttest::readFile(picture), "the user's own");
+    EXPECT_EQ(dvtest::readFile(picture), "the user's own");
     const std::string beside = std::filesystem::path(picture).stem().string() + ".incomplete" +
                                std::filesystem::path(picture).extension().string();
     EXPECT_NE(result.err.find(beside), std::string::npos) << result.err;
-    const std::string written = hosttest::readFile(folder.file(beside));
+    const std::string written = dvtest::readFile(folder.file(beside));
     if (std::string_view(name).ends_with(".gif")) {
       const auto gif = hosttest::readGif(folder.file(beside));
       ASSERT_TRUE(gif.ok) << gif.error;
@@ -148,9 +148,9 @@ TEST(OutputFaults, WithStderrClosedOurMessagesStayOutOfThePicture) {
   { std::ofstream(folder.file("profile.db")) << "not a database, a warning"; }
   const std::string picture = folder.file("a.png");
   const auto result =
-      hosttest::runDormivueWith(folder, shortRecord({"-o", picture}), {.closeStderr = true});
+      dvtest::runDormivueWith(folder, shortRecord({"-o", picture}), {.closeStderr = true});
   EXPECT_EQ(result.exitCode, 0);
-  const std::string written = hosttest::readFile(picture);
+  const std::string written = dvtest::readFile(picture);
   EXPECT_EQ(written.rfind("\x89PNG", 0), 0u);
   EXPECT_EQ(written.find("dormivue:"), std::string::npos);
 }
@@ -159,18 +159,20 @@ TEST(OutputFaults, AFullDiskOrAClosedPipeIsAFailureNotASuccess) {
   struct Case {
     const char* name;
     std::vector<std::string> args;  // "@" stands for the scratch folder
-    hosttest::ChildSetup setup;
+    dvtest::ChildSetup setup;
     const char* says;
   };
   const Case cases[] = {
+      // Well beyond the limit whatever the module draws: a journal of 5 s, and a GIF
+      // whose first frame alone is larger.
       {"journal",
        shortRecord({"--seconds", "5", "--trace", "@/trace.jsonl"}),
-       {.fileSizeLimit = 20000},
+       {.fileSizeLimit = 8192},
        "cannot write the journal"},
       {"picture",
        shortRecord({"--seconds", "5", "--size", "320x240", "-o", "@/a.gif"}),
-       {.fileSizeLimit = 20000},
-       "cannot write"},
+       {.fileSizeLimit = 4096},
+       "cannot write the GIF"},
       {"standard output", {"list"}, {.stdoutUnread = true}, "cannot write the output"},
   };
   for (const Case& c : cases) {
@@ -180,7 +182,7 @@ TEST(OutputFaults, AFullDiskOrAClosedPipeIsAFailureNotASuccess) {
     for (const std::string& arg : c.args) {
       args.push_back(arg[0] == '@' ? folder.path() + arg.substr(1) : arg);
     }
-    const auto result = hosttest::runDormivueWith(
+    const auto result = dvtest::runDormivueWith(
         folder, args, c.setup, {{"DORMIVUE_MODULE_PATH", DV_HOST_TEST_MODULE_DIR}});
     EXPECT_NE(result.exitCode, 0) << result.err;
     EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;

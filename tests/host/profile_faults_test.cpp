@@ -12,13 +12,13 @@
 
 namespace {
 
-using hosttest::ScratchFolder;
+using dvtest::ScratchFolder;
 
 const std::map<std::string, std::string> quickWait{
     {"DORMIVUE_MODULE_PATH", DV_HOST_TEST_MODULE_DIR}, {"DORMIVUE_PROFILE_WAIT_MS", "100"}};
 
 std::string boxmoverLine(const std::string& listing) {
-  for (const std::string& line : hosttest::lines(listing)) {
+  for (const std::string& line : dvtest::lines(listing)) {
     if (line.rfind("boxmover", 0) == 0) return line;
   }
   return "";
@@ -26,31 +26,31 @@ std::string boxmoverLine(const std::string& listing) {
 
 TEST(ProfileFaults, ALockedProfileLeavesTheSettingsAloneAndTheirStateUnknown) {
   ScratchFolder folder;
-  ASSERT_EQ(hosttest::runDormivue(folder, {"disable", hosttest::boxmoverPath()}).exitCode, 0);
+  ASSERT_EQ(dvtest::runDormivue(folder, {"disable", dvtest::boxmoverPath()}).exitCode, 0);
   {
     ProfileLock lock(folder.file("profile.db"));
-    const auto listed = hosttest::runDormivue(folder, {"list"}, quickWait);
+    const auto listed = dvtest::runDormivue(folder, {"list"}, quickWait);
     EXPECT_NE(boxmoverLine(listed.out).find("state unknown"), std::string::npos) << listed.out;
     const auto enabled =
-        hosttest::runDormivue(folder, {"enable", hosttest::boxmoverPath()}, quickWait);
+        dvtest::runDormivue(folder, {"enable", dvtest::boxmoverPath()}, quickWait);
     EXPECT_NE(enabled.exitCode, 0);
     EXPECT_NE(enabled.err.find("left alone"), std::string::npos) << enabled.err;
   }
-  const auto after = hosttest::runDormivue(folder, {"list"}, quickWait);
+  const auto after = dvtest::runDormivue(folder, {"list"}, quickWait);
   EXPECT_NE(boxmoverLine(after.out).find("disabled"), std::string::npos) << after.out;
 }
 
 // The wait for the lock is several seconds long; SIGTERM must not sit it out.
 TEST(ProfileFaults, AStopSignalEndsTheWaitForALockedProfile) {
   ScratchFolder folder;
-  ASSERT_EQ(hosttest::runDormivue(folder, {"disable", hosttest::boxmoverPath()}).exitCode, 0);
+  ASSERT_EQ(dvtest::runDormivue(folder, {"disable", dvtest::boxmoverPath()}).exitCode, 0);
   ProfileLock lock(folder.file("profile.db"));
-  const pid_t pid = hosttest::startDormivue(folder, {"enable", hosttest::boxmoverPath()});
+  const pid_t pid = dvtest::startDormivue(folder, {"enable", dvtest::boxmoverPath()});
   ASSERT_GT(pid, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const auto signalled = std::chrono::steady_clock::now();
   kill(pid, SIGTERM);
-  const auto result = hosttest::waitDormivue(folder, pid);
+  const auto result = dvtest::waitDormivue(folder, pid);
   const auto waited = std::chrono::steady_clock::now() - signalled;
   EXPECT_LT(waited, std::chrono::milliseconds(4000)) << "the whole lock wait was sat out";
   EXPECT_NE(result.exitCode, 0) << result.err;

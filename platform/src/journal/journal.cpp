@@ -1,5 +1,6 @@
 #include "internal/journal.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -19,6 +20,8 @@ struct JournalFile {
   std::mutex lock;
   std::FILE* file = nullptr;
   int firstError = 0;  // errno of the first write that failed, kept for the close
+  // Follows file, so that a call made with the journal off takes no lock.
+  std::atomic<bool> open{false};
 };
 
 void noteWrite(JournalFile& j, bool written) {
@@ -63,9 +66,7 @@ std::string formatMillis(uint64_t micros) {
 }
 
 bool enabled() {
-  auto& j = journalFile();
-  std::lock_guard guard(j.lock);
-  return j.file != nullptr;
+  return journalFile().open.load(std::memory_order_acquire);
 }
 
 Line::Line(const char* op) : active_(enabled()) {
@@ -176,6 +177,7 @@ bool openJournal(const std::string& path, const JournalHeader& header, std::stri
   j.file = file;
   j.firstError = 0;
   journal::noteWrite(j, written);
+  j.open.store(true, std::memory_order_release);
   return true;
 }
 
@@ -186,6 +188,7 @@ bool closeJournal(std::string* error) {
   journal::noteWrite(j, std::fflush(j.file) == 0 && std::ferror(j.file) == 0);
   journal::noteWrite(j, std::fclose(j.file) == 0);
   j.file = nullptr;
+  j.open.store(false, std::memory_order_release);
   if (j.firstError == 0) return true;
   if (error != nullptr) *error = std::strerror(j.firstError);
   return false;

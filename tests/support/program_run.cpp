@@ -7,14 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
-namespace hosttest {
+namespace dvtest {
 namespace fs = std::filesystem;
 
 namespace {
@@ -22,6 +24,11 @@ namespace {
 constexpr const char* profileName = "profile.db";
 constexpr const char* outName = ".stdout";
 constexpr const char* errName = ".stderr";
+
+std::string makeTemporaryFolder(const char* prefix) {
+  std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+  return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+}
 
 std::vector<std::string> environmentFor(const ScratchFolder& folder,
                                         const std::map<std::string, std::string>& extra) {
@@ -32,6 +39,7 @@ std::vector<std::string> environmentFor(const ScratchFolder& folder,
     if (equals != std::string::npos) env[entry.substr(0, equals)] = entry.substr(equals + 1);
   }
   env["USER_INI"] = folder.file(profileName);
+  env["XDG_RUNTIME_DIR"] = privateRuntimeDir();
   env.erase("DORMIVUE_MODULE_PATH");
   for (const auto& [key, value] : extra) env[key] = value;
   std::vector<std::string> out;
@@ -44,29 +52,6 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
   for (auto& text : texts) pointers.push_back(text.data());
   pointers.push_back(nullptr);
   return pointers;
-}
-
-pid_t spawn(const ScratchFolder& folder, const std::vector<std::string>& args,
-            const std::map<std::string, std::string>& extraEnv) {
-  std::vector<std::string> argv{DV_DORMIVUE_PROGRAM};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<std::string> env = environmentFor(folder, extraEnv);
-  auto argvPointers = pointersTo(argv);
-  auto envPointers = pointersTo(env);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, folder.file(outName).c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, folder.file(errName).c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, argvPointers.data(),
-                  envPointers.data()) != 0) {
-    pid = -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
 }
 
 // Only async-signal-safe calls between fork and exec: the test program has threads.
@@ -86,6 +71,10 @@ pid_t forkWith(const ScratchFolder& folder, const std::vector<std::string>& args
     if (setup.stdoutUnread) close(unread[0]), close(unread[1]);
     return pid;
   }
+  // The test program may have blocked signals; the child starts with none blocked.
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
   const int in = open("/dev/null", O_RDONLY);
   dup2(in, STDIN_FILENO);
   if (setup.stdoutUnread) {
@@ -117,10 +106,7 @@ std::string boxmoverPath() {
   return std::string(DV_HOST_TEST_MODULE_DIR) + "/boxmover.so";
 }
 
-ScratchFolder::ScratchFolder() {
-  std::string pattern = (fs::temp_directory_path() / "dormivue-host-XXXXXX").string();
-  if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-}
+ScratchFolder::ScratchFolder() : path_(makeTemporaryFolder("dormivue-test-")) {}
 
 ScratchFolder::~ScratchFolder() {
   std::error_code error;
@@ -137,15 +123,70 @@ std::vector<std::string> ScratchFolder::files() const {
   return names;
 }
 
-pid_t startDormivue(const ScratchFolder& folder, const std::vector<std::string>& args) {
-  return spawn(folder, args, {});
+namespace {
+
+// Removed as the test program ends.
+struct RuntimeFolder {
+  RuntimeFolder() : path(makeTemporaryFolder("dormivue-runtime-")) {
+    if (!path.empty()) fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace);
+  }
+  ~RuntimeFolder() {
+    std::error_code error;
+    if (!path.empty()) fs::remove_all(path, error);
+  }
+  const std::string path;
+};
+
+}  // namespace
+
+const std::string& privateRuntimeDir() {
+  static const RuntimeFolder folder;
+  return folder.path;
 }
 
-ProgramResult waitDormivue(const ScratchFolder& folder, pid_t pid) {
+pid_t startDormivue(const ScratchFolder& folder, const std::vector<std::string>& args,
+                    const std::map<std::string, std::string>& env) {
+  std::vector<std::string> argv{DV_DORMIVUE_PROGRAM};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<std::string> environment = environmentFor(folder, env);
+  auto argvPointers = pointersTo(argv);
+  auto envPointers = pointersTo(environment);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, folder.file(outName).c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, folder.file(errName).c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  // The test program may have blocked signals; the child starts with none blocked.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0].c_str(), &actions, &attributes, argvPointers.data(),
+                  envPointers.data()) != 0) {
+    pid = -1;
+  }
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+ProgramResult waitDormivue(const ScratchFolder& folder, pid_t pid, int boundSeconds) {
   ProgramResult result;
-  int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-    result.exitCode = WEXITSTATUS(status);
+  if (pid > 0) {
+    int status = 0;
+    const bool ended =
+        waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, boundSeconds);
+    if (!ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    } else if (WIFEXITED(status)) {
+      result.exitCode = WEXITSTATUS(status);
+    }
   }
   result.out = readFile(folder.file(outName));
   result.err = readFile(folder.file(errName));
@@ -154,7 +195,23 @@ ProgramResult waitDormivue(const ScratchFolder& folder, pid_t pid) {
 
 ProgramResult runDormivue(const ScratchFolder& folder, const std::vector<std::string>& args,
                           const std::map<std::string, std::string>& env) {
-  return waitDormivue(folder, spawn(folder, args, env));
+  return waitDormivue(folder, startDormivue(folder, args, env));
+}
+
+bool waitUntil(const std::function<bool()>& ready, int boundSeconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(boundSeconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return ready();
+}
+
+// An exited child stays a zombie until waited for; that counts as gone.
+bool processAlive(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == 0;
 }
 
 ProgramResult runDormivueWith(const ScratchFolder& folder, const std::vector<std::string>& args,
@@ -179,4 +236,4 @@ std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
-}  // namespace hosttest
+}  // namespace dvtest
