@@ -17,8 +17,8 @@
 #include "dormivue/inspect.h"
 #include "exit_codes.h"
 #include "module_search.h"
-#include "output_file.h"
 #include "nice_value.h"
+#include "output_file.h"
 #include "signals.h"
 
 namespace {

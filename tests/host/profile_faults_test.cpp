@@ -31,8 +31,7 @@ TEST(ProfileFaults, ALockedProfileLeavesTheSettingsAloneAndTheirStateUnknown) {
     ProfileLock lock(folder.file("profile.db"));
     const auto listed = dvtest::runDormivue(folder, {"list"}, quickWait);
     EXPECT_NE(boxmoverLine(listed.out).find("state unknown"), std::string::npos) << listed.out;
-    const auto enabled =
-        dvtest::runDormivue(folder, {"enable", dvtest::boxmoverPath()}, quickWait);
+    const auto enabled = dvtest::runDormivue(folder, {"enable", dvtest::boxmoverPath()}, quickWait);
     EXPECT_NE(enabled.exitCode, 0);
     EXPECT_NE(enabled.err.find("left alone"), std::string::npos) << enabled.err;
   }
