@@ -14,7 +14,7 @@
 #include "commands/commands.h"
 #include "commands/run.h"
 #include "display/sdl_video.h"
-#include "dormivue/inspect.h"
+#include "dormivue/host_services.h"
 #include "exit_codes.h"
 #include "module_search.h"
 #include "nice_value.h"
@@ -65,6 +65,13 @@ int checkStandardOutput(int exitCode) {
   return exitCode != host::exitSuccess ? exitCode : host::exitFailure;
 }
 
+// What the platform meets on the way (a damaged profile, say) reaches the user as the
+// host's own messages do.
+void showPlatformMessages() {
+  dv::setMessageSink(
+      [](const std::string& message) { std::fprintf(stderr, "dormivue: %s\n", message.c_str()); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,6 +100,7 @@ int main(int argc, char** argv) {
     host::display::wakePresentationLoop();
   });
   host::setUpModuleSearch();
+  showPlatformMessages();
   // Caught here so that the stack unwinds: on the way, the commands stop the module
   // and put the keyboard lights back (an exception that nobody catches may skip that).
   try {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dormivue/inspect.h"
+#include "dormivue/host_services.h"
 
 namespace host {
 
