@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "commands/run.h"
 #include "lights_option.h"
@@ -14,7 +15,7 @@ class Validator;
 
 namespace host {
 
-enum class Command { none, list, enable, disable, profile, record, run, leds };
+enum class Command { none, list, enable, disable, profile, record, run, leds, configure };
 enum class ClockChoice { virtualTime, real };
 
 struct ScreenSize {
@@ -37,7 +38,8 @@ struct Options {
   std::string trace;
   LightsKind leds = LightsKind::simulated;
   RunOptions run;
-  bool restoreLights = false;  // leds --restore
+  bool restoreLights = false;          // leds --restore
+  std::vector<std::string> setValues;  // configure --set FIELD=VALUE ...
 };
 
 struct ParseResult {
