@@ -10,9 +10,16 @@
 #include <set>
 #include <string>
 
-#include "journal_lines.h"
+#include "dormivue/host_services.h"
+#include "fake_input.h"
+#include "journal_reader.h"
 #include "program_run.h"
 #include "weston_server.h"
+#include "xvfb_server.h"
+
+// Xlib's macros clash with the headers above: it comes last.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -28,14 +35,7 @@ int countOf(const std::string& text, const std::string& part) {
   return count;
 }
 
-bool allBlack(const dv::Picture& shot) {
-  for (const uint32_t pel : shot.rgb) {
-    if (pel != 0) return false;
-  }
-  return !shot.rgb.empty();
-}
-
-void expectEveryThreadEnded(const std::vector<dvtest::JournalLine>& journal) {
+void expectEveryThreadEnded(const std::vector<JournalEntry>& journal) {
   std::set<std::string> started;
   std::set<std::string> ended;
   for (const auto& line : journal) {
@@ -58,49 +58,74 @@ class RunOnWayland : public ::testing::Test {
   void SetUp() override {
     weston_ = std::make_unique<dvtest::WestonServer>(outputWidth, outputHeight);
     if (weston_->socket().empty()) GTEST_SKIP() << "no weston to run on";
-    trace_ = std::string(DV_BINARY_DIR) + "/test-output/wayland-trace-" + std::to_string(getpid()) +
-             ".jsonl";
-    std::filesystem::create_directories(std::filesystem::path(trace_).parent_path());
-    std::filesystem::remove(trace_);
+    trace_ = folder_.file("trace.jsonl");
   }
 
-  dvtest::Running start(std::vector<std::string> args) {
+  pid_t start(std::vector<std::string> args) {
     args.insert(args.begin(), "run");
     // At run's default nice value a loaded machine may hold the program back so long that
     // the compositor's black backdrop for a full-screen surface is taken for the saver
     // and the stop comes before the module started.
     args.insert(args.end(), {"--trace", trace_, "--nice", "0"});
-    std::vector<std::string> env = weston_->clientEnvironment();
-    env.push_back("SDL_AUDIODRIVER=dummy");
-    return dvtest::startDormivue(args, env);
+    auto env = weston_->clientEnvironment();
+    env["SDL_AUDIODRIVER"] = "dummy";
+    return dvtest::startDormivue(folder_, args, env);
   }
+
+  dvtest::ProgramResult finish(pid_t pid) { return dvtest::waitDormivue(folder_, pid, 30); }
 
   std::string module(const char* name) const {
     return std::string(DV_MODULE_DIR) + "/" + name + ".so";
   }
 
+  dvtest::ScratchFolder folder_;
   std::unique_ptr<dvtest::WestonServer> weston_;
   std::string trace_;
 };
 
+// What the saver shows before the module draws: the built-in desktop, as the platform
+// paints it on a screen of the output's size.
+std::vector<uint32_t> builtinDesktop() {
+  dv::useBuiltinDesktop();
+  dv::setScreenSize(outputWidth, outputHeight);
+  std::vector<uint32_t> pels(static_cast<size_t>(outputWidth) * outputHeight);
+  dv::copyScreenRect(RECTL{0, 0, outputWidth, outputHeight}, pels.data(), outputWidth);
+  return pels;
+}
+
+// Most pels of the shot are the built-in desktop's: lines drawn over it cover little.
+bool showsTheDesktop(const dv::Picture& shot, const std::vector<uint32_t>& desktop) {
+  if (shot.rgb.size() != desktop.size()) return false;
+  size_t same = 0;
+  for (size_t i = 0; i < desktop.size(); ++i) same += shot.rgb[i] == desktop[i];
+  return same * 10 >= desktop.size() * 9;
+}
+
 TEST_F(RunOnWayland, FullScreenFillsTheOutputAndSigtermEndsItCleanly) {
-  const auto running = start({module("ledwink"), "--leds", "simulated", "--seconds", "60"});
-  // The shell's panel and background are not black: a black output is the saver's.
+  const std::vector<uint32_t> desktop = builtinDesktop();
+  const pid_t running = start({module("bounce"), "--seconds", "60"});
+  // The output shows the saver's buffer: the desktop under it, not the shell's...
   std::optional<dv::Picture> shot;
-  const bool covered = dvtest::waitUntil([&] {
+  EXPECT_TRUE(dvtest::waitUntil([&] {
     shot = weston_->screenshot();
-    return (shot && allBlack(*shot)) || !dvtest::processAlive(running.pid);
-  });
-  EXPECT_TRUE(covered && dvtest::processAlive(running.pid));
+    return (shot && showsTheDesktop(*shot, desktop)) || !dvtest::processAlive(running);
+  }));
   ASSERT_TRUE(shot);
   EXPECT_EQ(shot->width, outputWidth);
   EXPECT_EQ(shot->height, outputHeight);
-  kill(running.pid, SIGTERM);
-  const auto finished = dvtest::waitFor(running, 20);
-  EXPECT_TRUE(finished.exited) << finished.errors;
-  EXPECT_EQ(finished.status, 0) << finished.errors;
-  EXPECT_EQ(countOf(finished.errors, notice), 1) << finished.errors;
-  const auto journal = dvtest::readJournal(trace_);
+  // ...and then new frames, as the trail moves over it.
+  const std::vector<uint32_t> seen = shot->rgb;
+  EXPECT_TRUE(dvtest::waitUntil([&] {
+    shot = weston_->screenshot();
+    return (shot && shot->rgb != seen && showsTheDesktop(*shot, desktop)) ||
+           !dvtest::processAlive(running);
+  }));
+  EXPECT_TRUE(dvtest::processAlive(running));
+  kill(running, SIGTERM);
+  const auto finished = finish(running);
+  EXPECT_EQ(finished.exitCode, 0) << finished.err;
+  EXPECT_EQ(countOf(finished.err, notice), 1) << finished.err;
+  const auto journal = readJournal(trace_);
   ASSERT_FALSE(journal.empty());
   EXPECT_EQ(journal.front().fields.at("width"), std::to_string(outputWidth));
   EXPECT_EQ(journal.front().fields.at("height"), std::to_string(outputHeight));
@@ -110,41 +135,78 @@ TEST_F(RunOnWayland, FullScreenFillsTheOutputAndSigtermEndsItCleanly) {
 TEST_F(RunOnWayland, AWindowKeepsShowingNewFrames) {
   const auto shell = weston_->screenshot();
   ASSERT_TRUE(shell);
-  const auto running = start({module("bounce"), "--window", "320x240", "--seconds", "30"});
+  const pid_t running = start({module("bounce"), "--window", "320x240", "--seconds", "30"});
   std::optional<dv::Picture> first;
   ASSERT_TRUE(dvtest::waitUntil([&] {
     first = weston_->screenshot();
-    return (first && first->rgb != shell->rgb) || !dvtest::processAlive(running.pid);
+    return (first && first->rgb != shell->rgb) || !dvtest::processAlive(running);
   }));
   ASSERT_TRUE(first);
   // The trail moves: a later screenshot differs from the first.
   const bool moving = dvtest::waitUntil([&] {
     const auto later = weston_->screenshot();
-    return (later && later->rgb != first->rgb) || !dvtest::processAlive(running.pid);
+    return (later && later->rgb != first->rgb) || !dvtest::processAlive(running);
   });
-  EXPECT_TRUE(moving && dvtest::processAlive(running.pid));
-  kill(running.pid, SIGTERM);
-  const auto finished = dvtest::waitFor(running, 20);
-  EXPECT_TRUE(finished.exited) << finished.errors;
-  EXPECT_EQ(finished.status, 0) << finished.errors;
-  expectEveryThreadEnded(dvtest::readJournal(trace_));
+  EXPECT_TRUE(moving && dvtest::processAlive(running));
+  kill(running, SIGTERM);
+  const auto finished = finish(running);
+  EXPECT_EQ(finished.exitCode, 0) << finished.err;
+  expectEveryThreadEnded(readJournal(trace_));
+}
+
+// weston in a window of an Xvfb: a compositor with a seat, fed by XTest. Each input
+// gets a fresh pair, so that no state of one run's ending reaches the next.
+TEST(RunOnWaylandWithASeat, InputStopsTheSaver) {
+  if (!dvtest::XvfbServer::installed()) GTEST_SKIP() << "no Xvfb";
+  dvtest::ScratchFolder folder;
+  for (const dvtest::FakeInput& input : dvtest::fakeInputs) {
+    SCOPED_TRACE(input.name);
+    dvtest::XvfbServer x(outputWidth, outputHeight);
+    ASSERT_FALSE(x.display().empty()) << x.error();
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(x.connection(), &event, &error, &major, &minor)) {
+      GTEST_SKIP() << "no XTest";
+    }
+    dvtest::WestonServer weston(outputWidth, outputHeight, x.display());
+    if (weston.socket().empty()) GTEST_SKIP() << "no weston to run on";
+    Display* d = x.connection();
+    XTestFakeMotionEvent(d, 0, outputWidth / 2, outputHeight / 2, 0);
+    XSync(d, False);
+    const auto shell = dvtest::takeScreenshot(d, DefaultRootWindow(d));
+    auto env = weston.clientEnvironment();
+    env["SDL_AUDIODRIVER"] = "dummy";
+    const pid_t running = dvtest::startDormivue(
+        folder, {"run", std::string(DV_MODULE_DIR) + "/bounce.so", "--nice", "0"}, env);
+    // Input counts once the saver's frames show in weston's window.
+    EXPECT_TRUE(dvtest::waitUntil([&] {
+      return dvtest::takeScreenshot(d, DefaultRootWindow(d)).rgb != shell.rgb ||
+             !dvtest::processAlive(running);
+    }));
+    ASSERT_TRUE(dvtest::processAlive(running));
+    // Weston hands the new surface the pointer and keyboard a repaint or so after its
+    // first frame; input sent before that goes to the shell, so it is sent again, after a
+    // move within the tolerance, as a user would move the mouse and press again.
+    for (int attempt = 0; attempt < 10 && dvtest::processAlive(running); ++attempt) {
+      const int nudge = attempt % 2 == 0 ? 3 : -3;
+      XTestFakeMotionEvent(d, 0, outputWidth / 2 + nudge, outputHeight / 2 + nudge, 0);
+      input.send(d);
+      XSync(d, False);
+      dvtest::waitUntil([&] { return !dvtest::processAlive(running); }, 1);
+    }
+    const auto finished = dvtest::waitDormivue(folder, running, 30);
+    EXPECT_EQ(finished.exitCode, 0) << finished.err;
+  }
 }
 
 TEST(RunOnMissingWayland, SaysSoInOneLineAndFails) {
   unsetenv("DISPLAY");
-  const std::string folder =
-      (std::filesystem::temp_directory_path() / ("dormivue-no-wayland-" + std::to_string(getpid())))
-          .string();
-  std::filesystem::create_directories(folder);
-  const auto running = dvtest::startDormivue(
-      {"run", std::string(DV_MODULE_DIR) + "/bounce.so", "--seconds", "5"},
-      {"XDG_RUNTIME_DIR=" + folder, "WAYLAND_DISPLAY=not-there", "SDL_AUDIODRIVER=dummy"});
-  const auto finished = dvtest::waitFor(running, 20);
-  std::filesystem::remove_all(folder);
-  EXPECT_TRUE(finished.exited) << finished.errors;
-  EXPECT_EQ(finished.status, 1) << finished.errors;
-  EXPECT_EQ(countOf(finished.errors, "\n"), 1) << finished.errors;
-  EXPECT_NE(finished.errors.find("not-there"), std::string::npos) << finished.errors;
+  dvtest::ScratchFolder folder;
+  const auto finished = dvtest::runDormivue(
+      folder, {"run", std::string(DV_MODULE_DIR) + "/bounce.so", "--seconds", "5"},
+      {{"WAYLAND_DISPLAY", "not-there"}, {"SDL_AUDIODRIVER", "dummy"}});
+  EXPECT_EQ(finished.exitCode, 1) << finished.err;
+  EXPECT_EQ(countOf(finished.err, "\n"), 1) << finished.err;
+  EXPECT_NE(finished.err.find("not-there"), std::string::npos) << finished.err;
 }
 
 }  // namespace

@@ -5,25 +5,28 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "dormivue/inspect.h"
+#include "dormivue/host_services.h"
 
 namespace dvtest {
 
 class WestonServer {
  public:
+  // Headless without an X display (and then without an input seat); given one, weston
+  // shows its output in a window there and takes that server's keyboard and pointer.
   // Empty socket() when weston is missing or does not start; the test then skips.
-  WestonServer(int width, int height);
+  WestonServer(int width, int height, const std::string& xDisplay = "");
   ~WestonServer();
   WestonServer(const WestonServer&) = delete;
   WestonServer& operator=(const WestonServer&) = delete;
 
   const std::string& socket() const { return socket_; }
   // What a client needs to reach this compositor and no X server.
-  std::vector<std::string> clientEnvironment() const;
+  std::map<std::string, std::string> clientEnvironment() const;
   // The output as the compositor shows it, or none when the screenshooter fails.
   std::optional<dv::Picture> screenshot() const;
 

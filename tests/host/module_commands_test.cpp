@@ -2,13 +2,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "dormivue/inspect.h"
 #include "dormivue/profile.h"
 #include "program_run.h"
 
 namespace {
 
-using hosttest::ScratchFolder;
+using dvtest::ScratchFolder;
 using ::testing::HasSubstr;
 
 std::map<std::string, std::string> testModulePath() {
@@ -16,7 +18,7 @@ std::map<std::string, std::string> testModulePath() {
 }
 
 std::string listLineOf(const std::string& out, const std::string& name) {
-  for (const auto& line : hosttest::lines(out)) {
+  for (const auto& line : dvtest::lines(out)) {
     if (line.rfind(name + " ", 0) == 0) return line;
   }
   return "";
@@ -24,22 +26,22 @@ std::string listLineOf(const std::string& out, const std::string& name) {
 
 TEST(ModuleCommands, ListShowsTitleAndStateThatEnableAndDisableChange) {
   ScratchFolder folder;
-  auto list = hosttest::runDormivue(folder, {"list"}, testModulePath());
+  auto list = dvtest::runDormivue(folder, {"list"}, testModulePath());
   ASSERT_EQ(list.exitCode, 0) << list.err;
   EXPECT_THAT(listLineOf(list.out, "boxmover"), HasSubstr("\"Boxmover\""));
   EXPECT_THAT(listLineOf(list.out, "boxmover"), HasSubstr(" enabled "));
 
-  const auto disable = hosttest::runDormivue(folder, {"disable", "boxmover"}, testModulePath());
+  const auto disable = dvtest::runDormivue(folder, {"disable", "boxmover"}, testModulePath());
   ASSERT_EQ(disable.exitCode, 0) << disable.err;
   EXPECT_EQ(disable.out, "Boxmover: disabled\n");
-  list = hosttest::runDormivue(folder, {"list"}, testModulePath());
+  list = dvtest::runDormivue(folder, {"list"}, testModulePath());
   EXPECT_THAT(listLineOf(list.out, "boxmover"), HasSubstr(" disabled "));
 
   // Another application name has records of its own.
-  list = hosttest::runDormivue(folder, {"list", "--profile-app", "Other"}, testModulePath());
+  list = dvtest::runDormivue(folder, {"list", "--profile-app", "Other"}, testModulePath());
   EXPECT_THAT(listLineOf(list.out, "boxmover"), HasSubstr(" enabled "));
 
-  const auto enable = hosttest::runDormivue(folder, {"enable", hosttest::boxmoverPath()});
+  const auto enable = dvtest::runDormivue(folder, {"enable", dvtest::boxmoverPath()});
   ASSERT_EQ(enable.exitCode, 0) << enable.err;
   EXPECT_EQ(enable.out, "Boxmover: enabled\n");
 }
@@ -59,9 +61,9 @@ TEST(ModuleCommands, ProfileDecodesTheRecordsOfOneApplication) {
   store("Elsewhere", "Tessmap", {0x00010002, 1, 4, 60});
   dv::setProfilePath("");
 
-  const auto shown = hosttest::runDormivue(folder, {"profile"});
+  const auto shown = dvtest::runDormivue(folder, {"profile"});
   ASSERT_EQ(shown.exitCode, 0) << shown.err;
-  const auto out = hosttest::lines(shown.out);
+  const auto out = dvtest::lines(shown.out);
   EXPECT_EQ(std::set<std::string>(out.begin(), out.end()),
             (std::set<std::string>{
                 "Caromel: version=0x00010002 enabled=1 speed=2 lineCount=32 colourRun=10 "
@@ -69,8 +71,25 @@ TEST(ModuleCommands, ProfileDecodesTheRecordsOfOneApplication) {
                 "Ledwink: version=0x00010002 enabled=0 speed=4 pattern=3 (Walking One)",
                 "Astrevo: 12 bytes, not 16 (the module replaces it): 020001000100000004000000"}));
 
-  const auto elsewhere = hosttest::runDormivue(folder, {"profile", "--profile-app", "Elsewhere"});
+  const auto elsewhere = dvtest::runDormivue(folder, {"profile", "--profile-app", "Elsewhere"});
   EXPECT_EQ(elsewhere.out, "Tessmap: version=0x00010002 enabled=1 speed=4 points=60\n");
+}
+
+TEST(ModuleCommands, ADamagedProfileIsReportedOnceAndLeftAsItWas) {
+  ScratchFolder folder;
+  const std::string garbage(8192, 'x');
+  {
+    std::ofstream out(folder.file("profile.db"), std::ios::binary);
+    out << garbage;
+  }
+  const auto list = dvtest::runDormivue(folder, {"list"}, testModulePath());
+  EXPECT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_THAT(listLineOf(list.out, "boxmover"), HasSubstr("\"Boxmover\""));
+  const std::string line =
+      "dormivue: the user profile " + folder.file("profile.db") + " is not a readable database";
+  EXPECT_EQ(list.err.rfind(line, 0), 0u) << list.err;
+  EXPECT_EQ(dvtest::lines(list.err).size(), 1u) << list.err;
+  EXPECT_EQ(dvtest::readFile(folder.file("profile.db")), garbage);
 }
 
 }  // namespace

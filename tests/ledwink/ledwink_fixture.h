@@ -1,5 +1,5 @@
-// Runs ledwink.so as a host would, in virtual time with the simulated lights, and
-// turns the keyboard timeline into the runs of light states the user saw.
+// Runs ledwink.so as a host would (through the module fixture) with the simulated
+// lights, and turns the keyboard timeline into the runs of light states the user saw.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,16 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "dormivue/inspect.h"
-#include "dormivue/platform.h"
-#include "dormivue/saver_protocol.h"
+#include "module_fixture.h"
+#include "settings_record.h"
 
-struct LedwinkRecord {
-  ULONG version = 0x00010002;
-  LONG enabled = 1;
-  LONG speed = 4;
-  LONG pattern = 3;
-};
+// The module's own record: version, enabled, speed, pattern.
+using LedwinkRecord = ledwink::MODULE_SETTINGS;
 
 // One light state and how long it held, in microseconds of the platform clock.
 struct Hold {
@@ -25,8 +20,9 @@ struct Hold {
   uint64_t micros = 0;
 };
 
-class Ledwink : public ::testing::Test {
+class Ledwink : public ModuleTest {
  protected:
+  Ledwink();
   void SetUp() override;
   void TearDown() override;
 
@@ -47,11 +43,6 @@ class Ledwink : public ::testing::Test {
   std::vector<std::string> journalOps(const std::string& op);
 
   std::string app_;
-  std::string journalPath_;
-  HAB anchor_ = 0;
-  HMQ queue_ = 0;
-  HMODULE module_ = 0;
-  PFNSAVERPROC saverProc_ = nullptr;
   ULONG pacingWord_ = 0;
 };
 
