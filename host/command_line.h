@@ -9,6 +9,10 @@
 #include "commands/run.h"
 #include "lights_option.h"
 
+namespace CLI {
+class Validator;
+}
+
 namespace host {
 
 enum class Command { none, list, enable, disable, profile, record, run, leds, configure };
@@ -27,6 +31,7 @@ struct Options {
   uint32_t seconds = 20;
   ScreenSize size;
   uint32_t fps = 25;
+  uint32_t threads = 0;  // record --threads: compressing threads; 0: one per processor
   bool pacing = false;
   std::string desktop;
   ClockChoice clock = ClockChoice::virtualTime;
@@ -45,6 +50,9 @@ struct ParseResult {
 
 // Parses argv; help and errors are printed here (errors as one "dormivue: ..." line).
 ParseResult parseCommandLine(int argc, char** argv);
+
+// Decimal digits only, for the numeric options ("010" is ten, "0x10" is refused).
+CLI::Validator decimalNumber();
 
 // Sizes no module can serve; modules may narrow this further.
 constexpr int32_t minimumScreenSide = 16;
