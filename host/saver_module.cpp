@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dormivue/inspect.h"
+#include "dormivue/host_services.h"
 
 namespace host {
 namespace {

@@ -17,7 +17,7 @@
 #include "display/sdl_video.h"
 #include "display/tone_player.h"
 #include "display/wayland_window.h"
-#include "dormivue/inspect.h"
+#include "dormivue/host_services.h"
 #include "exit_codes.h"
 #include "lights_option.h"
 #include "module_search.h"
@@ -35,10 +35,6 @@ using display::TargetKind;
 
 void say(const std::string& line) {
   std::fprintf(stderr, "dormivue: %s\n", line.c_str());
-}
-
-void injectTestFaults() {
-  if (testFaultAsked("windowCreate")) dv::injectFault(dv::Fault::windowCreate);
 }
 
 std::optional<std::string> chooseEnabledModule(HAB anchorBlock, const std::string& profileApp,
@@ -245,7 +241,7 @@ int RunSession::run() {
     return exitFailure;
   }
   startTones();
-  injectTestFaults();
+  injectAskedPlatformFaults();
   if (window_) {
     window_->show();
     window_->presentAll();

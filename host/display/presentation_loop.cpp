@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "display/sdl_video.h"
-#include "dormivue/inspect.h"
+#include "dormivue/host_services.h"
 
 namespace host::display {
 namespace {

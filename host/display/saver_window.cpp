@@ -7,7 +7,7 @@
 #include "display/desktop_area.h"
 #include "display/desktop_capture.h"
 #include "display/screen_area.h"
-#include "dormivue/inspect.h"
+#include "dormivue/host_services.h"
 
 namespace host::display {
 namespace {

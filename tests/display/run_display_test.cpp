@@ -14,6 +14,7 @@
 
 #include "dormivue/inspect.h"
 #include "dormivue/platform.h"
+#include "fake_input.h"
 #include "journal_reader.h"
 #include "program_run.h"
 #include "xvfb_server.h"
@@ -194,34 +195,10 @@ TEST_F(RunOnDisplay, EachModuleShowsItsFirstFrames) {
   }
 }
 
-struct InputCase {
-  const char* name;
-  void (*send)(Display*);
-};
-
-const InputCase inputCases[] = {
-    {"key",
-     [](Display* x) {
-       const KeyCode a = XKeysymToKeycode(x, XK_a);
-       XTestFakeKeyEvent(x, a, True, 0);
-       XTestFakeKeyEvent(x, a, False, 0);
-     }},
-    {"button",
-     [](Display* x) {
-       XTestFakeButtonEvent(x, 1, True, 0);
-       XTestFakeButtonEvent(x, 1, False, 0);
-     }},
-    {"motion",
-     [](Display* x) {
-       XTestFakeMotionEvent(x, 0, 500, 400, 0);
-       XTestFakeMotionEvent(x, 0, 530, 430, 0);
-     }},
-};
-
 TEST_F(RunOnDisplay, InputStopsTheSaver) {
   int event = 0, error = 0, major = 0, minor = 0;
   if (!XTestQueryExtension(x_, &event, &error, &major, &minor)) GTEST_SKIP() << "no XTest";
-  for (const InputCase& input : inputCases) {
+  for (const dvtest::FakeInput& input : dvtest::fakeInputs) {
     SCOPED_TRACE(input.name);
     XTestFakeMotionEvent(x_, 0, 500, 400, 0);
     XSync(x_, False);
