@@ -10,11 +10,11 @@
 namespace host {
 namespace {
 
-constexpr const char* commandNames = "list, enable, disable, profile, record, run, leds";
+constexpr const char* commandNames = "list, enable, disable, profile, record, run, configure, leds";
 
 bool isCommandName(std::string_view word) {
-  constexpr std::string_view names[] = {"list",   "enable", "disable", "profile",
-                                        "record", "run",    "leds"};
+  constexpr std::string_view names[] = {"list",   "enable", "disable",   "profile",
+                                        "record", "run",    "configure", "leds"};
   return std::find(std::begin(names), std::end(names), word) != std::end(names);
 }
 
@@ -81,6 +81,18 @@ void addPlainCommand(CLI::App& app, const char* name, const char* description, C
   CLI::App* sub = app.add_subcommand(name, description);
   addProfileApp(*sub, options);
   sub->callback([&options, command] { options.command = command; });
+}
+
+void addConfigure(CLI::App& app, Options& options) {
+  CLI::App* configure =
+      app.add_subcommand("configure", "the module's settings dialog, or --set from a terminal");
+  addProfileApp(*configure, options);
+  configure->add_option("MODULE", options.module, "module name, or a module file's path")
+      ->required();
+  configure->add_option("--set", options.setValues,
+                        "FIELD=VALUE ... typed into the dialog, then OK (fields as `profile` "
+                        "shows them)");
+  configure->callback([&options] { options.command = Command::configure; });
 }
 
 void addLeds(CLI::App& app, Options& options) {
@@ -151,6 +163,7 @@ ParseResult parseCommandLine(int argc, char** argv) {
                   options);
   addRecord(app, options, texts);
   addRunCommand(app, options);
+  addConfigure(app, options);
   addLeds(app, options);
   if (argc < 2) {
     std::cerr << "dormivue: say which command: " << commandNames << " (--help says more)\n";

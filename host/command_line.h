@@ -4,13 +4,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "commands/run.h"
 #include "lights_option.h"
 
 namespace host {
 
-enum class Command { none, list, enable, disable, profile, record, run, leds };
+enum class Command { none, list, enable, disable, profile, record, run, leds, configure };
 enum class ClockChoice { virtualTime, real };
 
 struct ScreenSize {
@@ -33,7 +34,8 @@ struct Options {
   std::string trace;
   LightsKind leds = LightsKind::simulated;
   RunOptions run;
-  bool restoreLights = false;  // leds --restore
+  bool restoreLights = false;          // leds --restore
+  std::vector<std::string> setValues;  // configure --set FIELD=VALUE ...
 };
 
 struct ParseResult {

@@ -32,6 +32,8 @@ int dispatch(const host::Options& options) {
       return host::recordModule(options);
     case host::Command::run:
       return host::runCommand(options);
+    case host::Command::configure:
+      return host::configureModule(options);
     case host::Command::leds:
       return host::keyboardLightsCommand(options);
     case host::Command::none:

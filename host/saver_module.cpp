@@ -10,6 +10,7 @@ namespace {
 
 constexpr ULONG titleBufferSize = 32;
 constexpr SAVERRESULT queryEnabledResult = 4;
+constexpr ULONG configurationDialogId = 3000;  // IDD_CONFIGURATION of every module
 
 }  // namespace
 
@@ -66,6 +67,14 @@ std::string SaverModule::resourceTitle() const {
 
 const DvSettingsTable* SaverModule::settingsTable() const {
   return dv::findModuleSettings(module_);
+}
+
+const DvDialog* SaverModule::configurationDialog() const {
+  return dv::findModuleDialog(module_, configurationDialogId);
+}
+
+ULONG SaverModule::configure() {
+  return static_cast<ULONG>(call(SAVER_CONFIGURE, nullptr));
 }
 
 std::string SaverModule::queryName() {

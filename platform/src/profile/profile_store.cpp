@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
 #include "internal/messages.h"
 #include "profile/profile_path.h"
@@ -157,6 +158,22 @@ bool ProfileStore::list(const std::string& app, std::vector<ProfileEntry>& out,
   return false;
 }
 
+namespace {
+
+// SQLite takes a file shorter than a page for an empty database and would write a new
+// one over it: anything but nothing at all must begin with its header.
+bool startsAsDatabase(const std::string& file) {
+  static constexpr char header[] = "SQLite format 3";  // with its terminating zero
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return true;
+  char start[sizeof header] = {};
+  in.read(start, sizeof start);
+  const auto got = in.gcount();
+  return got == 0 || (got == sizeof start && std::memcmp(start, header, sizeof header) == 0);
+}
+
+}  // namespace
+
 bool ProfileStore::ensureOpen() {
   if (state_ == State::open) return true;
   if (state_ == State::unusable) return false;
@@ -178,6 +195,11 @@ bool ProfileStore::ensureOpen() {
 }
 
 bool ProfileStore::open(const std::string& file) {
+  if (!startsAsDatabase(file)) {
+    reportDamaged(file, "the file does not begin as an SQLite database");
+    state_ = State::unusable;
+    return false;
+  }
   sqlite3* raw = nullptr;
   const int rc =
       sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
