@@ -54,6 +54,11 @@ void addRecord(CLI::App& app, Options& options, RecordTexts& texts) {
   record->add_option("--fps", options.fps, "frames per second")
       ->check(CLI::Range(1u, 100u))
       ->capture_default_str();
+  record
+      ->add_option("--threads", options.threads,
+                   "threads that compress the GIF's frames (default: one per processor; "
+                   "the file is the same for any number)")
+      ->check(CLI::Range(1u, 256u));
   record->add_flag("--pacing", options.pacing, "ask the module for its pacing thread");
   record->add_option("--desktop", options.desktop, "PNG picture under the saver window");
   record->add_option("--clock", texts.clock, "virtual or real")

@@ -27,6 +27,7 @@ struct Options {
   uint32_t seconds = 20;
   ScreenSize size;
   uint32_t fps = 25;
+  uint32_t threads = 0;  // record --threads: compressing threads; 0: one per processor
   bool pacing = false;
   std::string desktop;
   ClockChoice clock = ClockChoice::virtualTime;

@@ -6,6 +6,7 @@
 #include "recorder/frame_timing.h"
 #include "recorder/png_writer.h"
 #include "recorder/progress_line.h"
+#include "recorder/worker_pool.h"
 #include "signals.h"
 
 namespace host {
@@ -22,6 +23,20 @@ void sleepUntil(uint64_t deadline) {
   const uint64_t now = dv::elapsedMicros();
   if (deadline > now) DosSleep(static_cast<ULONG>((deadline - now + 999) / 1000));
 }
+
+namespace {
+
+// With one thread the host thread compresses the frames itself; with more, that many
+// workers do while it runs the module.
+unsigned compressingWorkers(uint32_t asked) {
+  const unsigned threads = asked == 0 ? availableProcessors() : asked;
+  return threads > 1 ? threads : 0;
+}
+
+}  // namespace
+
+Recording::Recording(const Options& options, Outputs& outputs)
+    : options_(options), outputs_(outputs), gif_(compressingWorkers(options.threads)) {}
 
 void Recording::begin() {
   if (outputs_.kind != PictureKind::gif) return;
@@ -84,13 +99,13 @@ bool Recording::addFrame(uint64_t frame, std::string& error) {
     return true;
   }
   if (!writeHeldFrame(error)) return false;
-  PelBox changed = capture_->captureChanges();
+  std::vector<PelBox> changed = capture_->captureChanges();
   if (!framed_) {
     return gif_.addFrame(capture_->indexed(), changed, frameStartCentis(frame, options_.fps),
                          error);
   }
-  framed_->copyScreen(capture_->indexed(), changed);
-  changed = unite(changed, framed_->showLights(dv::currentLights()));
+  for (const PelBox& box : changed) framed_->copyScreen(capture_->indexed(), box);
+  changed.push_back(framed_->showLights(dv::currentLights()));
   return gif_.addFrame(framed_->indexed(), changed, frameStartCentis(frame, options_.fps), error);
 }
 

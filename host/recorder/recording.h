@@ -39,7 +39,7 @@ void sleepUntil(uint64_t deadline);
 // the first frame is held until then.
 class Recording {
  public:
-  Recording(const Options& options, Outputs& outputs) : options_(options), outputs_(outputs) {}
+  Recording(const Options& options, Outputs& outputs);
 
   // Before the module starts: the palette comes from the desktop as the screen shows
   // it, with the light column's colours in case it is shown.

@@ -55,7 +55,7 @@ DV_API void copyScreenRect(const RECTL& rect, uint32_t* out, size_t outStride);
 DV_API HPS openScreenPresentationSpace();
 DV_API void closeScreenPresentationSpace(HPS hps);
 // What changed since the last call (platform coordinates, clipped to the screen): the
-// runs of changed 16 x 16 tiles of each tile row, a run joined to the same run below.
+// runs of changed 4 x 4 tiles of each tile row, a run joined to the same run below.
 DV_API std::vector<RECTL> takeDirtyRects();
 // Called on the drawing thread when a drawing changes a screen that was unchanged since
 // the last takeDirtyRects, so that a presenter can wait instead of polling. It must not
