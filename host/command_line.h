@@ -9,6 +9,10 @@
 #include "commands/run.h"
 #include "lights_option.h"
 
+namespace CLI {
+class Validator;
+}
+
 namespace host {
 
 enum class Command { none, list, enable, disable, profile, record, run, leds, configure };
@@ -46,6 +50,9 @@ struct ParseResult {
 
 // Parses argv; help and errors are printed here (errors as one "dormivue: ..." line).
 ParseResult parseCommandLine(int argc, char** argv);
+
+// Decimal digits only, for the numeric options ("010" is ten, "0x10" is refused).
+CLI::Validator decimalNumber();
 
 // Sizes no module can serve; modules may narrow this further.
 constexpr int32_t minimumScreenSide = 16;

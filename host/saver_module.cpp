@@ -16,6 +16,10 @@ constexpr ULONG configurationDialogId = 3000;  // IDD_CONFIGURATION of every mod
 
 std::unique_ptr<SaverModule> SaverModule::load(const std::string& name, HAB anchorBlock,
                                                const std::string& profileApp, std::string& error) {
+  if (name.empty()) {
+    error = "no module given: MODULE is an empty name (\"dormivue list\" shows the modules)";
+    return nullptr;
+  }
   char failName[256] = {};
   HMODULE module = 0;
   const APIRET loaded = DosLoadModule(failName, sizeof failName, name.c_str(), &module);

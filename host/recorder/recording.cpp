@@ -50,7 +50,8 @@ uint64_t Recording::takeFrames(uint64_t t0, std::string& error) {
   const uint64_t total = uint64_t{options_.seconds} * options_.fps;
   ProgressLine progress("dormivue: recording " + options_.module);
   uint64_t frame = 0;
-  for (; frame < total && !stopSignalReceived(); ++frame) {
+  // Frame 0 is taken even after a stop signal, so that the file always shows a picture.
+  for (; frame < total && (frame == 0 || !stopSignalReceived()); ++frame) {
     sleepUntil(t0 + frameDeadlineMicros(frame, options_.fps));
     if (!addFrame(frame, error)) return frame;
     progress.update(static_cast<double>(frame) / options_.fps, options_.seconds);
@@ -71,14 +72,13 @@ bool Recording::finish(uint64_t frames, std::string& error) {
     case PictureKind::none:
       return true;
     case PictureKind::gif:
-      return writeHeldFrame(error) && gif_.finish(frameStartCentis(frames, options_.fps), error) &&
-             outputs_.picture.commit(error);
+      return writeHeldFrame(error) && gif_.finish(frameStartCentis(frames, options_.fps), error);
     case PictureKind::png: {
       const int descriptor = outputs_.picture.descriptor();
       outputs_.picture.releaseDescriptor();
       const dv::Picture picture =
           withLights_ ? besideLightColumn(last_->picture(), lastLights_) : last_->picture();
-      return writePng(descriptor, picture, error) && outputs_.picture.commit(error);
+      return writePng(descriptor, picture, error);
     }
   }
   return false;

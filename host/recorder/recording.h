@@ -48,7 +48,7 @@ class Recording {
   uint64_t takeFrames(uint64_t t0, std::string& error);
   // After the last frame, before SAVER_STOP: the picture as it stands at the end.
   void takeLastPicture();
-  // After the module has stopped: completes and commits the picture file.
+  // After the module has stopped: completes the picture; the caller commits the file.
   bool finish(uint64_t frames, std::string& error);
 
   bool withLights() const { return withLights_; }

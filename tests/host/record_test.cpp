@@ -153,7 +153,7 @@ TEST(Record, SigtermStopsTheSaverAndLeavesAValidFile) {
     ASSERT_TRUE(temporaryFileAppears(folder, pid));
     kill(pid, signal);
     const auto result = dvtest::waitDormivue(folder, pid);
-    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.exitCode, 128 + signal) << result.err;
     EXPECT_NE(result.err.find("stopped by"), std::string::npos) << result.err;
     const auto gif = hosttest::readGif(folder.file("long.gif"));
     ASSERT_TRUE(gif.ok) << gif.error;

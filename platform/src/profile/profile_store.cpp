@@ -1,9 +1,13 @@
 #include "profile/profile_store.h"
 
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <thread>
 
 #include "internal/messages.h"
 #include "profile/profile_path.h"
@@ -11,8 +15,26 @@
 namespace dv::profile {
 namespace {
 
-// Long enough for another process to finish any write of a settings record.
-constexpr int busyTimeoutMillis = 5000;
+// Long enough for another process to finish any write of a settings record;
+// DORMIVUE_PROFILE_WAIT_MS overrides it.
+constexpr int defaultWaitMillis = 5000;
+// The wait is cut into steps, so that a stop request ends it promptly.
+constexpr int waitStepMillis = 10;
+
+std::atomic<bool> waitsCancelled{false};
+
+int lockWaitMillis() {
+  const char* text = std::getenv("DORMIVUE_PROFILE_WAIT_MS");
+  const long millis = text != nullptr ? std::strtol(text, nullptr, 10) : -1;
+  return millis >= 0 && millis <= 600000 ? static_cast<int>(millis) : defaultWaitMillis;
+}
+
+int waitWhileLocked(void*, int attempts) {
+  const int limit = lockWaitMillis();
+  if (waitsCancelled.load() || int64_t{attempts} * waitStepMillis >= limit) return 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(waitStepMillis));
+  return 1;
+}
 
 constexpr const char* createTable =
     "CREATE TABLE IF NOT EXISTS profile ("
@@ -68,10 +90,15 @@ void ProfileStore::setPath(const std::string& path) {
   close();
   explicitPath_ = path;
   problem_.clear();
+  unread_.clear();
 }
 
 std::string ProfileStore::path() {
   std::lock_guard guard(lock_);
+  return pathLocked();
+}
+
+std::string ProfileStore::pathLocked() const {
   if (!explicitPath_.empty()) return explicitPath_;
   if (state_ == State::open) return openPath_;
   return defaultProfilePath();
@@ -82,8 +109,23 @@ std::string ProfileStore::problem() {
   return problem_;
 }
 
+void cancelWaits() {
+  waitsCancelled = true;
+}
+
 QueryResult ProfileStore::query(const char* app, const char* key, void* buffer, uint32_t& size) {
   std::lock_guard guard(lock_);
+  const QueryResult result = queryLocked(app, key, buffer, size);
+  if (result == QueryResult::failed) {
+    unread_.insert({app, key});
+  } else {
+    unread_.erase({app, key});
+  }
+  return result;
+}
+
+QueryResult ProfileStore::queryLocked(const char* app, const char* key, void* buffer,
+                                      uint32_t& size) {
   if (!ensureOpen()) return QueryResult::failed;
   int rc = SQLITE_OK;
   std::string message;
@@ -111,6 +153,12 @@ QueryResult ProfileStore::query(const char* app, const char* key, void* buffer, 
 bool ProfileStore::write(const char* app, const char* key, const void* data, uint32_t size) {
   if (size > static_cast<uint32_t>(INT_MAX)) return false;
   std::lock_guard guard(lock_);
+  // What could not be read may hold the user's settings: never write over it blind.
+  if (state_ != State::unusable && unread_.count({app, key}) != 0) {
+    report("the settings of " + std::string(key) +
+           " could not be read, so the stored ones were left alone");
+    return false;
+  }
   if (!ensureOpen()) return false;
   int rc = SQLITE_OK;
   std::string message;
@@ -130,6 +178,11 @@ bool ProfileStore::write(const char* app, const char* key, const void* data, uin
   }
   stepFailed(rc, message, "stored");
   return false;
+}
+
+bool ProfileStore::readFailed(const std::string& app, const std::string& key) {
+  std::lock_guard guard(lock_);
+  return unread_.count({app, key}) != 0;
 }
 
 bool ProfileStore::list(const std::string& app, std::vector<ProfileEntry>& out,
@@ -213,7 +266,7 @@ bool ProfileStore::open(const std::string& file) {
     state_ = State::unusable;
     return false;
   }
-  sqlite3_busy_timeout(db_.get(), busyTimeoutMillis);
+  sqlite3_busy_handler(db_.get(), waitWhileLocked, nullptr);
   if (!checkReadable(file) || !prepareTable(file)) return false;
   state_ = State::open;
   return true;
