@@ -1,10 +1,13 @@
 // The commands with a profile that another program keeps locked: nothing stored is
 // lost, nothing unknown is shown as known, and a stop signal is not kept waiting.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "profile_lock.h"
@@ -53,6 +56,34 @@ TEST(ProfileFaults, AStopSignalEndsTheWaitForALockedProfile) {
   const auto waited = std::chrono::steady_clock::now() - signalled;
   EXPECT_LT(waited, std::chrono::milliseconds(4000)) << "the whole lock wait was sat out";
   EXPECT_NE(result.exitCode, 0) << result.err;
+}
+
+// A WAL profile needs a file beside it even to be read; in a folder that cannot be
+// written the stored settings must still be read (and nothing stored).
+TEST(ProfileFaults, AProfileInAFolderThatCannotBeWrittenIsStillRead) {
+  ScratchFolder folder;
+  ASSERT_EQ(dvtest::runDormivue(folder, {"disable", dvtest::boxmoverPath()}).exitCode, 0);
+  // Root ignores file modes, so root's run is made as nobody, who cannot write here.
+  const bool root = geteuid() == 0;
+  ASSERT_EQ(chmod(folder.path().c_str(), root ? 0755 : 0555), 0);
+  ASSERT_EQ(chmod(folder.file("profile.db").c_str(), 0644), 0);
+  const auto listed = dvtest::runDormivueWith(folder, {"list"}, {.unprivileged = true}, quickWait);
+  chmod(folder.path().c_str(), 0700);
+  EXPECT_NE(boxmoverLine(listed.out).find("disabled"), std::string::npos)
+      << listed.out << listed.err;
+  EXPECT_NE(listed.err.find("read only"), std::string::npos) << listed.err;
+  EXPECT_EQ(listed.err.find("not a readable database"), std::string::npos) << listed.err;
+}
+
+TEST(ProfileFaults, ADamagedProfileIsReportedOnceAndLeftAsItWas) {
+  ScratchFolder folder;
+  { std::ofstream(folder.file("profile.db")) << "a letter, not a database\n"; }
+  const auto result = dvtest::runDormivue(folder, {"profile"});
+  EXPECT_EQ(result.exitCode, 1);
+  const auto errLines = dvtest::lines(result.err);
+  ASSERT_EQ(errLines.size(), 1u) << result.err;
+  EXPECT_NE(errLines[0].find("not a readable database"), std::string::npos) << errLines[0];
+  EXPECT_EQ(dvtest::readFile(folder.file("profile.db")), "a letter, not a database\n");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "program_run.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -95,6 +96,9 @@ pid_t forkWith(const ScratchFolder& folder, const std::vector<std::string>& args
     setrlimit(RLIMIT_FSIZE, &limit);
     // Ignored, a write beyond the limit fails with EFBIG as on a full disk.
     signal(SIGXFSZ, SIG_IGN);
+  }
+  if (setup.unprivileged && geteuid() == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
   }
   execve(argvPointers[0], argvPointers.data(), envPointers.data());
   _exit(127);

@@ -1,6 +1,7 @@
 #include "profile/profile_store.h"
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -51,6 +52,27 @@ constexpr const char* selectAll = "SELECT app, key, data FROM profile ORDER BY a
 bool isDamage(int rc) {
   const int primary = rc & 0xff;
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool isUnwritable(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || primary == SQLITE_PERM;
+}
+
+// For a "file:" URI: every byte but the unreserved ones percent-encoded.
+std::string uriPath(const std::string& path) {
+  std::string out;
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) != 0 || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += c;
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+      out += escaped;
+    }
+  }
+  return out;
 }
 
 bool isBusy(int rc) {
@@ -267,7 +289,48 @@ bool ProfileStore::open(const std::string& file) {
     return false;
   }
   sqlite3_busy_handler(db_.get(), waitWhileLocked, nullptr);
-  if (!checkReadable(file) || !prepareTable(file)) return false;
+  // A file that can only be read is opened read only by the check itself.
+  if (!checkReadable(file)) return state_ == State::open;
+  if (!prepareTable(file)) return false;
+  state_ = State::open;
+  return true;
+}
+
+// A WAL database needs its -shm file beside it even to be read; where the folder cannot
+// be written, the file alone is read as it stands and nothing is stored.
+bool ProfileStore::openReadOnly(const std::string& file) {
+  close();
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(("file:" + uriPath(file) + "?immutable=1").c_str(), &raw,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  db_.reset(raw);
+  if (rc != SQLITE_OK) return false;
+  sqlite3_stmt* check = nullptr;
+  bool readable =
+      sqlite3_prepare_v2(db_.get(), "PRAGMA quick_check(1)", -1, &check, nullptr) == SQLITE_OK &&
+      sqlite3_step(check) == SQLITE_ROW &&
+      std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+  sqlite3_finalize(check);
+  if (readable) {
+    int rcPrepare = SQLITE_OK;
+    for (const auto& [sql, out] :
+         {std::pair{selectEntry, &query_}, std::pair{upsertEntry, &write_},
+          std::pair{selectApp, &listOne_}, std::pair{selectAll, &listAll_}}) {
+      sqlite3_stmt* statement = nullptr;
+      if (rcPrepare == SQLITE_OK) {
+        rcPrepare =
+            sqlite3_prepare_v3(db_.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+      }
+      out->reset(statement);
+    }
+    readable = rcPrepare == SQLITE_OK;
+  }
+  if (!readable) {
+    close();
+    return false;
+  }
+  report("the user profile " + file +
+         " is read only (its folder cannot be written): settings are read but not stored");
   state_ = State::open;
   return true;
 }
@@ -291,6 +354,7 @@ bool ProfileStore::checkReadable(const std::string& file) {
     close();
     return false;
   }
+  if (isUnwritable(rc) && openReadOnly(file)) return false;
   reportDamaged(file, reason);
   close();
   state_ = State::unusable;

@@ -46,6 +46,7 @@ class ProfileStore {
   bool ensureOpen();
   bool open(const std::string& file);
   bool checkReadable(const std::string& file);
+  bool openReadOnly(const std::string& file);
   bool prepareTable(const std::string& file);
   void close();
   // Called with the result code of a failed step; damage makes the profile unusable.
