@@ -10,11 +10,16 @@ namespace {
 
 constexpr ULONG titleBufferSize = 32;
 constexpr SAVERRESULT queryEnabledResult = 4;
+constexpr ULONG configurationDialogId = 3000;  // IDD_CONFIGURATION of every module
 
 }  // namespace
 
 std::unique_ptr<SaverModule> SaverModule::load(const std::string& name, HAB anchorBlock,
                                                const std::string& profileApp, std::string& error) {
+  if (name.empty()) {
+    error = "no module given: MODULE is an empty name (\"dormivue list\" shows the modules)";
+    return nullptr;
+  }
   char failName[256] = {};
   HMODULE module = 0;
   const APIRET loaded = DosLoadModule(failName, sizeof failName, name.c_str(), &module);
@@ -66,6 +71,14 @@ std::string SaverModule::resourceTitle() const {
 
 const DvSettingsTable* SaverModule::settingsTable() const {
   return dv::findModuleSettings(module_);
+}
+
+const DvDialog* SaverModule::configurationDialog() const {
+  return dv::findModuleDialog(module_, configurationDialogId);
+}
+
+ULONG SaverModule::configure() {
+  return static_cast<ULONG>(call(SAVER_CONFIGURE, nullptr));
 }
 
 std::string SaverModule::queryName() {

@@ -329,6 +329,7 @@ TEST_F(RunOnDisplay, RefusesWhatItCannotServe) {
       {{boxmover, "-root", "-window-id", "5"}, {}, "give one"},
       {{boxmover}, {{"XSCREENSAVER_WINDOW", "junk"}}, "XSCREENSAVER_WINDOW"},
       {{"no-such-module", "--seconds", "1"}, {}, "no-such-module"},
+      {{boxmover, "-window-id", "0x7ffff01"}, {}, "no X window 0x7ffff01"},
   };
   for (const BadCase& bad : cases) {
     SCOPED_TRACE(bad.says);
@@ -346,6 +347,17 @@ TEST(RunWithoutDisplay, SaysThereIsNoDisplay) {
                           {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_AUDIODRIVER", "dummy"}});
   EXPECT_EQ(finished.exitCode, 1) << finished.err;
   EXPECT_NE(finished.err.find("no display to run on"), std::string::npos) << finished.err;
+}
+
+// A display named but not there: the line says where it looked.
+TEST(RunWithoutDisplay, SaysWhereNothingAnswers) {
+  const dvtest::ScratchFolder folder;
+  const auto finished = dvtest::runDormivue(
+      folder, {"run", boxmover, "--seconds", "1"},
+      {{"DISPLAY", ":9731"}, {"WAYLAND_DISPLAY", ""}, {"SDL_AUDIODRIVER", "dummy"}});
+  EXPECT_EQ(finished.exitCode, 1) << finished.err;
+  EXPECT_NE(finished.err.find("nothing answers at DISPLAY=:9731"), std::string::npos)
+      << finished.err;
 }
 
 }  // namespace

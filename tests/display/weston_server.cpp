@@ -102,7 +102,9 @@ std::optional<dv::Picture> WestonServer::screenshot() const {
   for (const auto& entry : fs::directory_iterator(folder, error)) {
     dv::Picture picture;
     std::string ignored;
-    if (host::readPicture(entry.path().string(), picture, ignored)) return picture;
+    if (host::readPicture(entry.path().string(), host::largestPictureSide, host::largestPictureSide,
+                          picture, ignored))
+      return picture;
   }
   return std::nullopt;
 }

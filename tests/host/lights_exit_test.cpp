@@ -81,7 +81,8 @@ TEST_F(LightsAfterExit, EveryStopSignalPutsTheLightsBack) {
       ASSERT_TRUE(patternLit(pid)) << dvtest::readFile(folder.file(".stderr"));
       kill(pid, signal);
       const auto result = dvtest::waitDormivue(folder, pid);
-      EXPECT_EQ(result.exitCode, 0) << result.err;
+      // A recording that a signal cut short is incomplete; a run simply ends.
+      EXPECT_EQ(result.exitCode, args[0] == "record" ? 128 + signal : 0) << result.err;
       expectLightsAsBefore();
     }
   }
