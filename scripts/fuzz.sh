@@ -10,7 +10,7 @@ seconds=${1:-30}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(settings_record_fuzz picture_fuzz profile_file_fuzz command_line_fuzz)
+  targets=(settings_record_fuzz picture_fuzz profile_file_fuzz command_line_fuzz set_values_fuzz)
 fi
 
 cmake --preset fuzz >/dev/null
