@@ -238,9 +238,9 @@ peers_section() {
       peerTotal=$(awk "BEGIN { printf \"%.2f%%\", $pc + $ps }")
       peerText="$peer: $pc% + $ps%"
       ratio=$(awk "BEGIN { t = $pc + $ps; if (t > 0) printf \"%.2fx\", $total / t; else print \"—\" }")
-      peerRss=$(awk "BEGIN { printf \"%.1f MB\", $pr / 1024 }")
+      peerRss=$(awk "BEGIN { printf \"%.1f MiB\", $pr / 1024 }")
     fi
-    printf '| `run %s`%s | %.2f%% | %.2f%% | %.2f%% | %.1f MB | %s | %s | %s | %s |\n' "$module" \
+    printf '| `run %s`%s | %.2f%% | %.2f%% | %.2f%% | %.1f MiB | %s | %s | %s | %s |\n' "$module" \
       "${label:+ ($label)}" "$client" "$server" "$total" "$(awk "BEGIN { print $rss / 1024 }")" \
       "$peerText" "$peerTotal" "$ratio" "$peerRss"
   done
