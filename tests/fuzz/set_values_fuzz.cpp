@@ -7,6 +7,7 @@
 
 #include "dialogs/set_values.h"
 #include "dormivue/inspect.h"
+#include "nul_words.h"
 #include "platform_session.h"
 #include "saver_module.h"
 #include "scratch_folder.h"
@@ -35,21 +36,6 @@ std::unique_ptr<host::SaverModule> loadModule(const char* name) {
   return module;
 }
 
-std::vector<std::string> wordsOf(const uint8_t* data, size_t size) {
-  std::vector<std::string> words;
-  std::string word;
-  for (size_t i = 0; i < size; ++i) {
-    if (data[i] == 0) {
-      words.push_back(word);
-      word.clear();
-    } else {
-      word += static_cast<char>(data[i]);
-    }
-  }
-  if (!word.empty()) words.push_back(word);
-  return words;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -63,7 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const char* name = modules[data[0] % std::size(modules)];
-  const std::vector<std::string> values = wordsOf(data + 1, size - 1);
+  const std::vector<std::string> values = wordsAtNul(data + 1, size - 1);
   const std::filesystem::path profile = scratchFolder() / "set-values.db";
   dv::setProfilePath("");
   std::filesystem::remove(profile);
