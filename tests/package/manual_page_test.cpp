@@ -9,6 +9,9 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "program_run.h"
 
 namespace {
 
@@ -30,7 +33,12 @@ Output outputOf(const std::string& shellLine) {
 }
 
 std::string helpOf(const std::string& command) {
-  return outputOf(std::string(DV_DORMIVUE_PROGRAM) + " " + command + " --help").text;
+  const dvtest::ScratchFolder folder;
+  std::vector<std::string> args;
+  if (!command.empty()) args.push_back(command);
+  args.push_back("--help");
+  const dvtest::ProgramResult result = dvtest::runDormivue(folder, args);
+  return result.out + result.err;
 }
 
 // Hack options are spelled -root and -window-id as well; both name one option.
