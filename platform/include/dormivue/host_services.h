@@ -83,7 +83,8 @@ class KeyboardBackend {
 };
 DV_API void setKeyboardBackend(std::unique_ptr<KeyboardBackend> backend);  // null: simulated
 // One entry for every set that reached the backend, whether or not it changed a light
-// (a set with the lights as they were shows as an entry equal to the one before).
+// (a set with the lights as they were shows as an entry equal to the one before); the
+// most recent 4,096 sets.
 DV_API std::vector<LightChange> keyboardTimeline();
 DV_API LightState currentLights();  // the backend's, else the last known
 
