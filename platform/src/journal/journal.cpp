@@ -19,8 +19,9 @@ struct JournalFile {
 };
 
 JournalFile& journalFile() {
-  static JournalFile instance;
-  return instance;
+  // Never destroyed: a platform thread may still use it while the process exits.
+  static auto* instance = new JournalFile;
+  return *instance;
 }
 
 void appendEscaped(std::string& out, const char* text) {

@@ -53,8 +53,9 @@ std::string columnText(sqlite3_stmt* statement, int column) {
 }  // namespace
 
 ProfileStore& ProfileStore::instance() {
-  static ProfileStore store;
-  return store;
+  // Never destroyed: a platform thread may still use it while the process exits.
+  static auto* store = new ProfileStore;
+  return *store;
 }
 
 ProfileStore::~ProfileStore() {
