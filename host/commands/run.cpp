@@ -14,6 +14,7 @@
 #include "display/saver_window.h"
 #include "display/sdl_video.h"
 #include "display/tone_player.h"
+#include "display/x_connection_watch.h"
 #include "dormivue/inspect.h"
 #include "lights_option.h"
 #include "module_search.h"
@@ -182,7 +183,10 @@ bool RunSession::prepare(std::string& error) {
         "lights are simulated");
   }
   window_ = display::SaverWindow::open(*target, error);
-  if (!window_ || !checkServableSize(*window_, error)) return false;
+  if (!window_) return false;
+  display::watchXConnection(window_->sdlWindow(),
+                            target->kind == TargetKind::foreignWindow ? target->windowId : 0);
+  if (!checkServableSize(*window_, error)) return false;
   if (!setUpDesktop(options_, *target, *window_, session, error)) return false;
   // A Wayland session lets no program set the lights; it was said above.
   selectLights(session == display::VideoSession::wayland ? LightsKind::simulated : options_.leds);
@@ -196,7 +200,8 @@ bool RunSession::loadModule(std::string& error) {
     if (!chosen) return false;
     name = *chosen;
   }
-  module_ = SaverModule::load(name, platform_.anchorBlock(), options_.profileApp, error);
+  module_ =
+      SaverModule::loadByNameOrTitle(name, platform_.anchorBlock(), options_.profileApp, error);
   if (!module_) return false;
   const std::string title = module_->queryName();
   if (!options_.trace.empty()) {
@@ -241,9 +246,14 @@ int RunSession::run() {
     say(module_->name() + " did not start: it opened no saver window");
     return failureExitCode;
   }
-  display::presentUntilStopped(*window_, {options_.run.seconds, stopSignalReceived});
+  const display::StopReason reason =
+      display::presentUntilStopped(*window_, {options_.run.seconds, stopSignalReceived});
   throwIfTestAsks();
   module_->stop();
+  if (reason == display::StopReason::serverGone) {
+    say("the X server went away; the saver was stopped");
+    return failureExitCode;
+  }
   return 0;
 }
 
@@ -283,8 +293,14 @@ std::vector<std::string> spellHackOptions(int argc, char** argv) {
 }
 
 int runCommand(const Options& options) {
-  RunSession session(options);
-  return session.run();
+  int code = 0;
+  {
+    RunSession session(options);
+    code = session.run();
+  }
+  // XScreenSaver tells a hack that ended by its SIGTERM from one that failed.
+  if (code == 0 && stopSignalReceived()) endBySignal(stopSignalNumber());
+  return code;
 }
 
 }  // namespace host

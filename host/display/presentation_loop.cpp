@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
+#include "display/x_connection_watch.h"
 #include "dormivue/inspect.h"
 
 namespace host::display {
@@ -25,6 +27,26 @@ bool needsFullCopy(const SDL_Event& event, uint32_t windowId) {
   }
 }
 
+std::optional<StopReason> stopForXLoss() {
+  switch (xLoss()) {
+    case XLoss::none:
+      return std::nullopt;
+    case XLoss::windowGone:
+      return StopReason::windowTakenAway;
+    case XLoss::serverGone:
+      return StopReason::serverGone;
+  }
+  return std::nullopt;
+}
+
+// SDL's event wait wakes itself with an XSendEvent to the window, and another client's
+// window may be destroyed at any moment: a hack's loop sleeps to its deadline and polls.
+bool nextEvent(SDL_Event& event, int milliseconds, bool foreignWindow) {
+  if (!foreignWindow) return SDL_WaitEventTimeout(&event, milliseconds) != 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  return SDL_PollEvent(&event) != 0;
+}
+
 int millisecondsUntil(Clock::time_point when) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count();
   return static_cast<int>(std::clamp<int64_t>(left, 0, 1000));
@@ -42,6 +64,7 @@ StopReason presentUntilStopped(SaverWindow& window, const LoopLimits& limits) {
   bool fullCopy = true;
   for (;;) {
     if (limits.signalled != nullptr && limits.signalled()) return StopReason::signal;
+    if (const auto lost = stopForXLoss()) return *lost;
     const auto now = Clock::now();
     if (end && now >= *end) return StopReason::timeUp;
     if (now >= nextFrame) {
@@ -57,8 +80,9 @@ StopReason presentUntilStopped(SaverWindow& window, const LoopLimits& limits) {
     }
     const auto wake = end ? std::min(nextFrame, *end) : nextFrame;
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, std::max(1, millisecondsUntil(wake))) == 0) continue;
+    if (!nextEvent(event, std::max(1, millisecondsUntil(wake)), window.foreign())) continue;
     do {
+      noteXEvent(event);
       if (const auto reason = input.stopFor(event)) return *reason;
       if (needsFullCopy(event, window.windowId())) {
         window.surfaceChanged();

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "display/desktop_capture.h"
+#include "display/x_connection_watch.h"
 #include "dormivue/inspect.h"
 
 namespace host::display {
@@ -75,6 +76,8 @@ SaverWindow::SaverWindow(SDL_Window* window, bool foreign) : window_(window), fo
 }
 
 SaverWindow::~SaverWindow() {
+  // SDL would wait for the server's answer for ever.
+  if (xLoss() == XLoss::serverGone) return;
   SDL_DestroyWindow(window_);
 }
 

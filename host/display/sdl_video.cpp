@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "display/x_connection_watch.h"
+
 namespace host::display {
 namespace {
 
@@ -66,6 +68,9 @@ std::unique_ptr<SdlVideo> SdlVideo::open(VideoSession session, std::string& erro
 
 SdlVideo::~SdlVideo() {
   wakeType.store(0);
+  // A lost connection is left as it is: closing it would wait for the server.
+  if (xLoss() == XLoss::serverGone) return;
+  settleXErrors();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   SDL_Quit();
 }

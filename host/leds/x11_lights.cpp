@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 
 namespace dv::leds {
@@ -47,7 +48,20 @@ bool& lightOf(LightState& state, int n) {
 // counted; any other goes on to the handler that was there before.
 std::mutex errorsLock;
 std::map<Display*, int> errorCounts;
+std::set<Display*> lostConnections;
 XErrorHandler previousHandler = nullptr;
+
+// Instead of Xlib's exit(): the host learns of the loss on its own connection and
+// stops the saver; until then every use of this one fails.
+void markLost(Display* display, void*) {
+  std::lock_guard guard(errorsLock);
+  lostConnections.insert(display);
+}
+
+bool connectionLost(Display* display) {
+  std::lock_guard guard(errorsLock);
+  return lostConnections.count(display) != 0;
+}
 
 int countError(Display* display, XErrorEvent* event) {
   {
@@ -69,15 +83,20 @@ void watchErrors(Display* display) {
     installed = true;
   }
   errorCounts[display] = 0;
+  XSetIOErrorExitHandler(display, markLost, nullptr);
 }
 
-void forgetErrors(Display* display) {
+// True when the connection may be closed; a lost one is left alone, since closing it
+// would wait for a server that is gone.
+bool forgetErrors(Display* display) {
   std::lock_guard guard(errorsLock);
   errorCounts.erase(display);
+  return lostConnections.count(display) == 0;
 }
 
 // Waits for the server to answer everything sent; false if any of it failed.
 bool syncClean(Display* display) {
+  if (connectionLost(display)) return false;
   XSync(display, False);
   std::lock_guard guard(errorsLock);
   int& count = errorCounts[display];
@@ -112,8 +131,7 @@ Display* openDisplay(const char* name, std::string& error) {
 }
 
 void closeDisplay(Display* display) {
-  forgetErrors(display);
-  XCloseDisplay(display);
+  if (forgetErrors(display)) XCloseDisplay(display);
 }
 
 bool readIndicators(Display* display, unsigned& leds) {
@@ -324,7 +342,7 @@ class X11Lights final : public RealLights {
   bool readLights(LightState& out) override {
     std::lock_guard guard(lock_);
     unsigned leds = 0;
-    if (!readIndicators(display_, leds)) return false;
+    if (connectionLost(display_) || !readIndicators(display_, leds)) return false;
     for (int n = 0; n < lightCount; ++n) {
       const int index = saved_.lights[n].index;
       lightOf(out, n) = index >= 0 && ((leds >> index) & 1u) != 0;
@@ -334,7 +352,7 @@ class X11Lights final : public RealLights {
 
   bool writeLights(const LightState& lights) override {
     std::lock_guard guard(lock_);
-    if (restored_ || !prepare()) return false;
+    if (restored_ || connectionLost(display_) || !prepare()) return false;
     LightState wanted = lights;
     unsigned lockAffect = 0, lockValues = 0;
     for (int n = 0; n < lightCount; ++n) {
@@ -353,6 +371,11 @@ class X11Lights final : public RealLights {
     std::lock_guard guard(lock_);
     if (restored_) return restoredClean_;
     restored_ = true;
+    if (prepared_ && connectionLost(display_)) {
+      message = "the X server went away before the keyboard lights were put back";
+      restoredClean_ = false;
+      return false;
+    }
     restoredClean_ = !prepared_ || putBack(display_, saved_, message);
     return restoredClean_;
   }

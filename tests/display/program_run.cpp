@@ -66,6 +66,7 @@ Finished waitFor(const Running& running, int boundSeconds) {
   }
   finished.exited = done && WIFEXITED(status);
   finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  finished.signal = done && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   std::ifstream in(running.stderrPath);
   std::stringstream text;
   text << in.rdbuf();

@@ -21,6 +21,7 @@ Running startDormivue(const std::vector<std::string>& args,
 struct Finished {
   bool exited = false;  // false: killed after the bound, or it died of a signal
   int status = -1;
+  int signal = 0;  // the signal it died of, when it did
   std::string errors;
 };
 Finished waitFor(const Running& running, int boundSeconds = 60);

@@ -244,8 +244,9 @@ TEST_F(RunOnDisplay, StopSignalsEndTheRunCleanly) {
     ASSERT_TRUE(waitForDrawing(root_, before_));
     kill(running.pid, signal);
     const auto finished = dvtest::waitFor(running);
-    EXPECT_TRUE(finished.exited) << finished.errors;
-    EXPECT_EQ(finished.status, 0) << finished.errors;
+    // After the clean stop the program ends by the signal, as a hack should.
+    EXPECT_EQ(finished.signal, signal) << finished.errors;
+    EXPECT_EQ(finished.errors, "");
     const auto journal = dvtest::readJournal(trace_);
     EXPECT_TRUE(containsOp(journal, "WM_DESTROY"));
     expectEveryThreadEnded(journal);
@@ -268,9 +269,12 @@ class GivenWindow {
     XClearWindow(x, window_);
     XSync(x, False);
   }
-  ~GivenWindow() {
+  ~GivenWindow() { destroy(); }
+  void destroy() {
+    if (window_ == 0) return;
     XDestroyWindow(x_, window_);
     XSync(x_, False);
+    window_ = 0;
   }
   Window id() const { return window_; }
 
@@ -290,6 +294,8 @@ TEST_F(RunOnDisplay, DrawsIntoTheWindowItIsGiven) {
   };
   const HackCase cases[] = {
       {"-window-id", {boxmover, "-window-id", hex}, {}},
+      // XScreenSaver's settings window adds its preview window to a line that says -root.
+      {"--root --window-id", {boxmover, "--root", "--window-id", hex}, {}},
       {"XSCREENSAVER_WINDOW", {boxmover}, {"XSCREENSAVER_WINDOW=" + std::to_string(given.id())}},
   };
   for (const HackCase& hack : cases) {
@@ -301,7 +307,7 @@ TEST_F(RunOnDisplay, DrawsIntoTheWindowItIsGiven) {
     ASSERT_TRUE(waitForDrawing(given.id(), before));
     kill(running.pid, SIGTERM);
     const auto finished = dvtest::waitFor(running);
-    EXPECT_EQ(finished.status, 0) << finished.errors;
+    EXPECT_EQ(finished.signal, SIGTERM) << finished.errors;
     const auto journal = dvtest::readJournal(trace_);
     ASSERT_FALSE(journal.empty());
     EXPECT_EQ(journal.front().fields.at("width"), "320");
@@ -310,6 +316,64 @@ TEST_F(RunOnDisplay, DrawsIntoTheWindowItIsGiven) {
     // The window paints nothing itself: what was in it stays where the module has not drawn.
     const auto kept = std::count(shot_.rgb.begin(), shot_.rgb.end(), GivenWindow::background);
     EXPECT_GT(kept, static_cast<long>(shot_.rgb.size() / 2));
+    expectEveryThreadEnded(journal);
+  }
+}
+
+// XScreenSaver may destroy its window before the hack has ended; tessmap's pauses draw
+// nothing, so there the window's destruction itself must be seen.
+TEST_F(RunOnDisplay, AWindowTakenAwayEndsTheRunCleanly) {
+  for (const std::string& module : modulesToShow()) {
+    SCOPED_TRACE(module);
+    GivenWindow given(x_);
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%lx", given.id());
+    const Screenshot before = dvtest::takeScreenshot(x_, given.id());
+    const auto running = start({module, "-window-id", hex, "--leds", "simulated"});
+    ASSERT_TRUE(waitForDrawing(given.id(), before));
+    given.destroy();
+    const auto finished = dvtest::waitFor(running);
+    EXPECT_TRUE(finished.exited) << finished.errors;
+    EXPECT_EQ(finished.status, 0) << finished.errors;
+    EXPECT_EQ(finished.errors, "");
+    const auto journal = dvtest::readJournal(trace_);
+    EXPECT_TRUE(containsOp(journal, "WM_DESTROY"));
+    expectEveryThreadEnded(journal);
+  }
+}
+
+TEST(RunWhenTheServerGoes, TheSaverStopsInOrderAndOneLineSaysWhy) {
+  const std::string trace = std::string(DV_BINARY_DIR) + "/test-output/server-gone-trace-" +
+                            std::to_string(getpid()) + ".jsonl";
+  std::filesystem::create_directories(std::filesystem::path(trace).parent_path());
+  for (const std::string& module : modulesToShow()) {
+    SCOPED_TRACE(module);
+    auto server = std::make_unique<dvtest::XvfbServer>();
+    if (server->display().empty()) GTEST_SKIP() << "no Xvfb to run on";
+    char runtime[] = "/tmp/dormivue-runtime-XXXXXX";
+    ASSERT_NE(mkdtemp(runtime), nullptr);
+    Display* x = server->connection();
+    XSetWindowBackground(x, DefaultRootWindow(x), desktopColour);
+    XClearWindow(x, DefaultRootWindow(x));
+    XSync(x, False);
+    const Screenshot before = dvtest::takeScreenshot(x, DefaultRootWindow(x));
+    // Real lights for ledwink: its drawing thread talks to the server too.
+    const auto running = dvtest::startDormivue(
+        {"run", module, "--window", "320x240", "--leds", "x11", "--trace", trace},
+        {"DISPLAY=" + server->display(), "SDL_AUDIODRIVER=dummy",
+         std::string("XDG_RUNTIME_DIR=") + runtime});
+    ASSERT_TRUE(dvtest::waitUntil([&] {
+      const Screenshot shot = dvtest::takeScreenshot(x, DefaultRootWindow(x));
+      return shot.width == before.width && shot.rgb != before.rgb;
+    }));
+    server.reset();
+    const auto finished = dvtest::waitFor(running);
+    std::filesystem::remove_all(runtime);
+    EXPECT_TRUE(finished.exited) << finished.errors;
+    EXPECT_NE(finished.status, 0);
+    EXPECT_EQ(finished.errors, "dormivue: the X server went away; the saver was stopped\n");
+    const auto journal = dvtest::readJournal(trace);
+    EXPECT_TRUE(containsOp(journal, "WM_DESTROY"));
     expectEveryThreadEnded(journal);
   }
 }
@@ -350,7 +414,6 @@ TEST_F(RunOnDisplay, RefusesWhatItCannotServe) {
       {{boxmover, "--window", "8x8"}, {}, "cannot serve"},
       {{boxmover, "--window", "wide"}, {}, "--window wants"},
       {{boxmover, "-window-id", "0xZZ"}, {}, "window identifier"},
-      {{boxmover, "-root", "-window-id", "5"}, {}, "give one"},
       {{boxmover}, {"XSCREENSAVER_WINDOW=junk"}, "XSCREENSAVER_WINDOW"},
       {{"no-such-module", "--seconds", "1"}, {}, "no-such-module"},
   };

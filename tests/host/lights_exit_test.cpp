@@ -76,7 +76,12 @@ TEST_F(LightsAfterExit, EveryStopSignalPutsTheLightsBack) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1000));
       kill(pid, signal);
       const auto result = hosttest::waitDormivue(folder, pid);
-      EXPECT_EQ(result.exitCode, 0) << result.err;
+      // run ends by the signal after its clean stop, as an XScreenSaver hack does.
+      if (args[0] == "run") {
+        EXPECT_EQ(result.signal, signal) << result.err;
+      } else {
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+      }
       expectLightsAsBefore();
     }
   }

@@ -44,9 +44,10 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
   return pointers;
 }
 
-pid_t spawn(const ScratchFolder& folder, const std::vector<std::string>& args,
+pid_t spawn(const std::string& program, const ScratchFolder& folder,
+            const std::vector<std::string>& args,
             const std::map<std::string, std::string>& extraEnv) {
-  std::vector<std::string> argv{DV_DORMIVUE_PROGRAM};
+  std::vector<std::string> argv{program};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<std::string> env = environmentFor(folder, extraEnv);
   auto argvPointers = pointersTo(argv);
@@ -94,14 +95,15 @@ std::vector<std::string> ScratchFolder::files() const {
 }
 
 pid_t startDormivue(const ScratchFolder& folder, const std::vector<std::string>& args) {
-  return spawn(folder, args, {});
+  return spawn(DV_DORMIVUE_PROGRAM, folder, args, {});
 }
 
 ProgramResult waitDormivue(const ScratchFolder& folder, pid_t pid) {
   ProgramResult result;
   int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-    result.exitCode = WEXITSTATUS(status);
+  if (pid > 0 && waitpid(pid, &status, 0) == pid) {
+    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   }
   result.out = readFile(folder.file(outName));
   result.err = readFile(folder.file(errName));
@@ -110,7 +112,13 @@ ProgramResult waitDormivue(const ScratchFolder& folder, pid_t pid) {
 
 ProgramResult runDormivue(const ScratchFolder& folder, const std::vector<std::string>& args,
                           const std::map<std::string, std::string>& env) {
-  return waitDormivue(folder, spawn(folder, args, env));
+  return waitDormivue(folder, spawn(DV_DORMIVUE_PROGRAM, folder, args, env));
+}
+
+ProgramResult runProgram(const std::string& program, const ScratchFolder& folder,
+                         const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& env) {
+  return waitDormivue(folder, spawn(program, folder, args, env));
 }
 
 std::string readFile(const std::string& path) {

@@ -11,6 +11,7 @@ namespace hosttest {
 
 struct ProgramResult {
   int exitCode = -1;  // -1: ended by a signal
+  int signal = 0;     // that signal
   std::string out;
   std::string err;
 };
@@ -33,6 +34,10 @@ class ScratchFolder {
 // Runs dormivue with `args`; the profile lives in `folder`. `env` adds variables.
 ProgramResult runDormivue(const ScratchFolder& folder, const std::vector<std::string>& args,
                           const std::map<std::string, std::string>& env = {});
+// The same with another program file, e.g. a copy of dormivue or a link to it.
+ProgramResult runProgram(const std::string& program, const ScratchFolder& folder,
+                         const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& env = {});
 // Starts dormivue without waiting; its output goes to files in `folder`.
 pid_t startDormivue(const ScratchFolder& folder, const std::vector<std::string>& args);
 // Waits for the program started; returns its result.
