@@ -1,11 +1,22 @@
 #include <cstdio>
 
 #include "commands/commands.h"
+#include "dormivue/inspect.h"
 #include "module_search.h"
 #include "platform_session.h"
 #include "saver_module.h"
 
 namespace host {
+namespace {
+
+std::string searchedFolders() {
+  std::string joined;
+  for (const std::string& folder : dv::modulePath())
+    joined += (joined.empty() ? "" : ", ") + folder;
+  return joined.empty() ? "no folder" : joined;
+}
+
+}  // namespace
 
 int reportFailure(const std::string& message) {
   std::fprintf(stderr, "dormivue: %s\n", message.c_str());
@@ -18,8 +29,8 @@ int listModules(const Options& options) {
   if (!session.open(error)) return reportFailure(error);
   const std::vector<ModuleFile> files = findModuleFiles();
   if (files.empty()) {
-    std::printf("no modules found\n");
-    return 0;
+    return reportFailure("no modules found in " + searchedFolders() +
+                         " (DORMIVUE_MODULE_PATH adds folders)");
   }
   for (const ModuleFile& file : files) {
     auto module = SaverModule::load(file.path, session.anchorBlock(), options.profileApp, error);

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "dormivue/inspect.h"
 #include "dormivue/profile.h"
 #include "program_run.h"
@@ -42,6 +44,47 @@ TEST(ModuleCommands, ListShowsTitleAndStateThatEnableAndDisableChange) {
   const auto enable = hosttest::runDormivue(folder, {"enable", hosttest::boxmoverPath()});
   ASSERT_EQ(enable.exitCode, 0) << enable.err;
   EXPECT_EQ(enable.out, "Boxmover: enabled\n");
+}
+
+TEST(ModuleCommands, AModuleIsNamedByItsFileNameOrItsTitleInAnyCase) {
+  const std::map<std::string, std::string> realModules{{"DORMIVUE_MODULE_PATH", DV_MODULE_DIR}};
+  for (const char* name : {"bounce", "caromel", "CAROMEL", "Bounce"}) {
+    SCOPED_TRACE(name);
+    ScratchFolder folder;
+    const auto result = hosttest::runDormivue(folder, {"disable", name}, realModules);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "Caromel: disabled\n");
+  }
+  ScratchFolder folder;
+  const auto unknown = hosttest::runDormivue(folder, {"disable", "caromels"}, realModules);
+  EXPECT_NE(unknown.exitCode, 0);
+  EXPECT_THAT(unknown.err, HasSubstr("caromels"));
+}
+
+// The program copied to a bin/ of its own, away from the build tree and its modules;
+// its library comes along, as it would with a copied installation.
+std::string copyProgramWithoutModules(const ScratchFolder& folder) {
+  namespace fs = std::filesystem;
+  fs::create_directories(folder.file("copy/bin"));
+  const fs::path program = DV_DORMIVUE_PROGRAM;
+  const std::string copy = folder.file("copy/bin/dormivue");
+  fs::copy_file(program, copy);
+  fs::create_directory_symlink(program.parent_path().parent_path() / "lib",
+                               folder.file("copy/lib"));
+  return copy;
+}
+
+TEST(ModuleCommands, AProgramWithoutItsModulesSaysWhereItLookedAndFails) {
+  ScratchFolder folder;
+  const std::string program = copyProgramWithoutModules(folder);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"list"}, std::vector<std::string>{"enable", "tessmap"}}) {
+    SCOPED_TRACE(args[0]);
+    const auto result = hosttest::runProgram(program, folder, args);
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_THAT(result.err, HasSubstr("lib/dormivue"));
+    EXPECT_THAT(result.err, HasSubstr("DORMIVUE_MODULE_PATH"));
+  }
 }
 
 void store(const char* app, const char* key, std::initializer_list<uint32_t> words) {
