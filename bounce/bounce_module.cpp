@@ -1,19 +1,12 @@
-// What the frame needs to know of Caromel: its record, defaults, thread and resources.
+// What the frame needs to know of Caromel: its record and table, thread and resources.
 #include "bounce.h"
 
 MODULE_SETTINGS bounce::moduleSettings{};
-const MODULE_SETTINGS bounce::defaultSettings{SETTINGS_VERSION, 1, 2, 32, 10, 0};
 
 const frame::ModuleDefinition frame::moduleDefinition{
-    &bounce::moduleSettings,
-    sizeof(MODULE_SETTINGS),
-    &bounce::defaultSettings,
-    bounce::drawLineTrail,
-    bounce::moduleStrings,
-    bounce::moduleStringCount,
-    bounce::moduleDialogs,
-    bounce::moduleDialogCount,
-    bounce::moduleIcons,
-    bounce::moduleIconCount,
-    nullptr,
+    &bounce::moduleSettings,   &bounce::settingsTable,
+    bounce::drawLineTrail,     bounce::moduleStrings,
+    bounce::moduleStringCount, bounce::moduleDialogs,
+    bounce::moduleDialogCount, bounce::moduleIcons,
+    bounce::moduleIconCount,   nullptr,
 };

@@ -1,6 +1,5 @@
 // The drawing thread: each frame erases the oldest line of the trail, moves the
 // newest one on and draws it.
-#include <algorithm>
 #include <cstdlib>
 
 #include "bounce.h"
@@ -9,15 +8,8 @@
 namespace bounce {
 namespace {
 
-int randomValue() {
-  return std::rand();
-}
-
-struct Screen {
-  HPS ps;
-  LONG width;
-  LONG height;
-};
+using frame::randomValue;
+using frame::Screen;
 
 void drawLine(HPS ps, const POINTL& from, const POINTL& to) {
   GpiMove(ps, &from);
@@ -44,10 +36,7 @@ void drawLineTrail(void*) {
   trail.lineCount = ringCapacity(frame::setting(moduleSettings.lineCount));
   trail.lineStarts = lineStarts;
   trail.lineEnds = lineEnds;
-  // A screen without pels would leave nothing to reduce the random values modulo.
-  const Screen screen{frame::frameState.presentationSpace,
-                      std::max<LONG>(frame::frameState.screenWidth, 1),
-                      std::max<LONG>(frame::frameState.screenHeight, 1)};
+  const Screen screen = frame::drawingScreen();
 
   GpiSetLineWidth(screen.ps, LINEWIDTH_THICK);
   std::srand(WinGetCurrentTime(frame::anchorBlock()));
@@ -59,7 +48,7 @@ void drawLineTrail(void*) {
 
   while (!frame::stopRequested()) {
     drawFrame(trail, screen);
-    frame::endFrame(frame::setting(moduleSettings.speed));
+    frame::endFrame(frame::setting(moduleSettings.head.speed));
     advanceSlot(trail);
   }
   _endthread();

@@ -1,11 +1,9 @@
 #include "line_trail_steps.h"
 
-#include <algorithm>
-
 namespace bounce {
 
 LONG ringCapacity(LONG lineCount) {
-  return std::clamp(lineCount, minLineCount, maxLineCount);
+  return frame::clampToField(lineCount, lineCountField);
 }
 
 bool rejectedLineColour(LONG colour) {

@@ -6,12 +6,12 @@
 
 #include "dormivue/graphics.h"
 #include "dormivue/types.h"
+#include "settings_record.h"
 
 namespace bounce {
 
 constexpr LONG startVelocity = 11;
-constexpr LONG minLineCount = 1;
-constexpr LONG maxLineCount = 100;
+constexpr LONG maxLineCount = lineCountField.high;
 
 struct Velocities {
   LONG startDx = startVelocity;
@@ -33,8 +33,8 @@ struct LineTrail {
   LONG runLength = 0;
 };
 
-// A stored lineCount outside 1..100 comes only from a damaged record; it never sizes
-// the ring.
+// A stored lineCount outside its table range comes only from a damaged record; it
+// never sizes the ring.
 LONG ringCapacity(LONG lineCount);
 
 bool rejectedLineColour(LONG colour);

@@ -5,10 +5,10 @@
 #include <charconv>
 #include <iostream>
 
+#include "exit_codes.h"
+
 namespace host {
 namespace {
-
-constexpr int usageExitCode = 2;
 
 constexpr const char* commandNames = "list, enable, disable, profile, record, run, leds";
 
@@ -154,12 +154,12 @@ ParseResult parseCommandLine(int argc, char** argv) {
   addLeds(app, options);
   if (argc < 2) {
     std::cerr << "dormivue: say which command: " << commandNames << " (--help says more)\n";
-    return {std::nullopt, usageExitCode};
+    return {std::nullopt, exitUsage};
   }
   if (argv[1][0] != '-' && !isCommandName(argv[1])) {
     std::cerr << "dormivue: unknown command " << argv[1] << " (the commands: " << commandNames
               << ")\n";
-    return {std::nullopt, usageExitCode};
+    return {std::nullopt, exitUsage};
   }
   try {
     app.parse(argc, argv);
@@ -169,16 +169,16 @@ ParseResult parseCommandLine(int argc, char** argv) {
     return {std::nullopt, app.exit(e)};
   } catch (const CLI::ParseError& e) {
     std::cerr << "dormivue: " << e.what() << "\n";
-    return {std::nullopt, usageExitCode};
+    return {std::nullopt, exitUsage};
   }
   if (options.command == Command::record) {
     std::string error;
     if (!finishRecordOptions(texts, options, error)) {
       std::cerr << "dormivue: " << error << "\n";
-      return {std::nullopt, usageExitCode};
+      return {std::nullopt, exitUsage};
     }
   }
-  return {options, 0};
+  return {options, exitSuccess};
 }
 
 }  // namespace host

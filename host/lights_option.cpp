@@ -38,7 +38,7 @@ void selectLights(LightsKind kind) {
   std::string notice;
   const bool virtualClock = dv::clockMode() == dv::ClockMode::virtualTime;
   auto backend =
-      dv::leds::openLights(lightsKindName(kind), virtualClock, notice, previousOwnerEnding);
+      host::leds::openLights(lightsKindName(kind), virtualClock, notice, previousOwnerEnding);
   if (!notice.empty()) std::fprintf(stderr, "dormivue: %s\n", notice.c_str());
   dv::setKeyboardBackend(std::move(backend));
 }

@@ -8,12 +8,11 @@
 #include "commands/commands.h"
 #include "commands/run.h"
 #include "display/sdl_video.h"
+#include "exit_codes.h"
 #include "module_search.h"
 #include "signals.h"
 
 namespace {
-
-constexpr int internalErrorExitCode = 70;
 
 int dispatch(const host::Options& options) {
   switch (options.command) {
@@ -34,7 +33,7 @@ int dispatch(const host::Options& options) {
     case host::Command::none:
       break;
   }
-  return 2;
+  return host::exitUsage;
 }
 
 }  // namespace
@@ -58,5 +57,5 @@ int main(int argc, char** argv) {
   } catch (...) {
     std::fprintf(stderr, "dormivue: internal error\n");
   }
-  return internalErrorExitCode;
+  return host::exitInternalError;
 }

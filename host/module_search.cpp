@@ -31,19 +31,10 @@ constexpr const char* moduleSuffix = ".so";
 
 }  // namespace
 
+// Installed, the platform finds the modules beside its own folder by itself.
 void setUpModuleSearch() {
-  const fs::path program = programFolder();
-  if (sameFolder(program, fs::path(DV_BUILD_BINARY_DIR) / "bin")) {
+  if (sameFolder(programFolder(), fs::path(DV_BUILD_BINARY_DIR) / "bin")) {
     dv::setBuildTreeModuleDirs({DV_BUILD_MODULE_DIR});
-    return;
-  }
-  const fs::path besideProgram = program.parent_path() / DV_INSTALL_MODULE_SUBDIR;
-  const std::vector<std::string> path = dv::modulePath();
-  const bool known = std::any_of(path.begin(), path.end(), [&](const std::string& folder) {
-    return sameFolder(folder, besideProgram);
-  });
-  if (!program.empty() && !known && fs::is_directory(besideProgram)) {
-    dv::setBuildTreeModuleDirs({besideProgram.string()});
   }
 }
 

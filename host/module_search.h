@@ -7,8 +7,7 @@
 namespace host {
 
 // Adds the build tree's module folder to the module path when this program runs
-// from the build tree, and the module folder beside an installed program otherwise
-// (an install with another prefix than the configured one still finds its modules).
+// from the build tree (installed, the platform finds its modules by itself).
 void setUpModuleSearch();
 
 struct ModuleFile {

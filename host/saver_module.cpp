@@ -83,6 +83,16 @@ SAVERRESULT SaverModule::call(ULONG functionCode, PVOID data) {
   return proc_(functionCode, anchorBlock_, HWND_DESKTOP, profileApp_.c_str(), data);
 }
 
+std::string SaverModule::resourceTitle() const {
+  char title[titleBufferSize] = {};
+  WinLoadString(anchorBlock_, module_, IDS_TITLE, titleBufferSize, title);
+  return title;
+}
+
+const DvSettingsTable* SaverModule::settingsTable() const {
+  return dv::findModuleSettings(module_);
+}
+
 std::string SaverModule::queryName() {
   char title[titleBufferSize] = {};
   call(SAVER_QUERY_NAME, title);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "dormivue/module.h"
 #include "dormivue/platform.h"
 #include "dormivue/saver_protocol.h"
 
@@ -26,6 +27,11 @@ class SaverModule {
 
   const std::string& name() const { return name_; }
   std::string fileName() const;
+
+  // From the module's resources, without a SAVER_PROC call (which would write a
+  // record that is missing): its title string and its settings table.
+  std::string resourceTitle() const;
+  const DvSettingsTable* settingsTable() const;
 
   std::string queryName();
   std::optional<ULONG> queryEnabled();

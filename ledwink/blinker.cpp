@@ -117,9 +117,9 @@ void blinkLights(void*) {
     // Without a keyboard state to start from, the lights are left alone.
     if (b.workingKnown) {
       blinkStep(b, frame::setting(moduleSettings.pattern),
-                slowness(frame::setting(moduleSettings.speed)));
+                slowness(frame::setting(moduleSettings.head.speed)));
     }
-    frame::endFrame(frame::setting(moduleSettings.speed));
+    frame::endFrame(frame::setting(moduleSettings.head.speed));
   }
   if (b.savedKnown) setKeyboard(b.savedKeyTable);
   _endthread();

@@ -2,25 +2,9 @@
 #pragma once
 
 #include "frame/frame.h"
-
-#define IDC_PATTERN 3006u
-
-// Pattern numbers, as the configuration dialog's list offers them.
-#define PATTERN_RANDOM_FLASH 0
-#define PATTERN_REAL_RANDOM 1
-#define PATTERN_IN_LINE 2
-#define PATTERN_WALKING_ONE 3
-#define PATTERN_SYNCHRONOUS_BLINK 4
+#include "settings_record.h"
 
 namespace ledwink {
-
-struct MODULE_SETTINGS {
-  ULONG version;
-  LONG enabled;
-  LONG speed;
-  LONG pattern;
-};
-static_assert(sizeof(MODULE_SETTINGS) == 16, "the stored record is 16 bytes");
 
 extern MODULE_SETTINGS moduleSettings;
 

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Dormivue needs to build, run and test.
 # Idempotent: installs only what is missing. Works as root or through sudo.
+# Packages given as arguments are installed too (the test script's peers).
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
   libsqlite3-dev libpng-dev libgif-dev libfmt-dev libcli11-dev
-  libsdl2-dev libgtk-3-dev libx11-dev libxtst-dev
+  libsdl2-dev libgtk-3-dev libx11-dev libxtst-dev libwayland-dev wayland-protocols
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-xkb-utils x11-utils
+  "$@"
 )
 
 missing=()

@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
+# Peers that only the tests use: lintian judges the package, weston is a Wayland
+# compositor to run on, xrandr defines two monitors on one X screen.
+bash scripts/setup.sh lintian weston x11-xserver-utils
 jobs=$(nproc)
 
 run_preset() {

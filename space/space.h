@@ -2,22 +2,11 @@
 #pragma once
 
 #include "frame/frame.h"
-
-#define IDC_STAR_COUNT 3002u
-
-// Little-endian 32-bit words, stored in the profile byte for byte.
-struct MODULE_SETTINGS {
-  ULONG version;
-  LONG enabled;
-  LONG speed;
-  LONG starCount;
-};
-static_assert(sizeof(MODULE_SETTINGS) == 16, "the stored record is 16 bytes");
+#include "settings_record.h"
 
 namespace space {
 
 extern MODULE_SETTINGS moduleSettings;
-extern const MODULE_SETTINGS defaultSettings;
 
 // The drawing thread's entry.
 void flyStars(void*);

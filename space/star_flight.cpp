@@ -1,6 +1,5 @@
 // The drawing thread: stars launched near the middle fly outwards, faster and larger
 // with age, and are launched again once they have left the screen.
-#include <algorithm>
 #include <cstdlib>
 
 #include "space.h"
@@ -9,15 +8,8 @@
 namespace space {
 namespace {
 
-int randomValue() {
-  return std::rand();
-}
-
-struct Screen {
-  HPS ps;
-  LONG width;
-  LONG height;
-};
+using frame::randomValue;
+using frame::Screen;
 
 void fillSquare(HPS ps, const Star& star, LONG colour) {
   const RECTL square = starSquare(star);
@@ -44,10 +36,7 @@ void drawFrame(StarField& field, const Screen& screen) {
 }  // namespace
 
 void flyStars(void*) {
-  // A screen without pels would leave nothing to reduce the random values modulo.
-  const Screen screen{frame::frameState.presentationSpace,
-                      std::max<LONG>(frame::frameState.screenWidth, 1),
-                      std::max<LONG>(frame::frameState.screenHeight, 1)};
+  const Screen screen = frame::drawingScreen();
   std::srand(WinGetCurrentTime(frame::anchorBlock()));
   Star stars[maxStarCount];
   StarField field{};
@@ -58,7 +47,7 @@ void flyStars(void*) {
 
   while (!frame::stopRequested()) {
     drawFrame(field, screen);
-    frame::endFrame(frame::setting(moduleSettings.speed));
+    frame::endFrame(frame::setting(moduleSettings.head.speed));
   }
   _endthread();
 }

@@ -6,7 +6,7 @@
 namespace space {
 
 LONG starArraySize(LONG starCount) {
-  return std::clamp(starCount, minStarCount, maxStarCount);
+  return frame::clampToField(starCount, starCountField);
 }
 
 void aimStar(Star& star, LONG width, LONG height) {

@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "dormivue/types.h"
+#include "settings_record.h"
 
 namespace space {
 
-constexpr LONG minStarCount = 1;
-constexpr LONG maxStarCount = 50;
+constexpr LONG maxStarCount = starCountField.high;
 
 struct Star {
   LONG x;
@@ -19,8 +19,8 @@ struct Star {
   LONG age;
 };
 
-// A stored starCount outside 1..50 comes only from a damaged record; it never sizes
-// the star array.
+// A stored starCount outside its table range comes only from a damaged record; it
+// never sizes the star array.
 LONG starArraySize(LONG starCount);
 
 // The direction away from the centre: length 2 from 2 pels out, nearer than that the

@@ -21,7 +21,7 @@ LONG pauseAfterMap() {
 }
 
 void startMaps() {
-  slowness = slownessFor(frame::setting(moduleSettings.speed));
+  slowness = slownessFor(frame::setting(moduleSettings.head.speed));
   std::srand(WinGetCurrentTime(frame::moduleState.anchorBlock));
   const LONG points = clampPoints(frame::setting(moduleSettings.points));
   totalSiteCount = points + 4;

@@ -50,7 +50,7 @@ void release(T*& block) {
 }  // namespace
 
 LONG clampPoints(LONG points) {
-  return std::clamp(points, minPoints, maxPoints);
+  return frame::clampToField(points, pointsField);
 }
 
 LONG slownessFor(LONG speed) {

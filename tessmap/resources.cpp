@@ -19,8 +19,7 @@ const DvIcon icons[] = {{IDI_MODULE, iconImages, 1}};
 
 const frame::ModuleDefinition frame::moduleDefinition{
     &tessmap::moduleSettings,
-    sizeof(MODULE_SETTINGS),
-    &tessmap::defaultSettings,
+    &tessmap::settingsTable,
     tessmap::drawMaps,
     strings,
     1,

@@ -37,6 +37,7 @@ __attribute__((constructor)) void registerModule() {
   descriptor.icons = moduleDefinition.icons;
   descriptor.iconCount = moduleDefinition.iconCount;
   descriptor.init = initRoutine;
+  descriptor.settings = moduleDefinition.settings;
   DvRegisterModule(&descriptor);
 }
 

@@ -6,6 +6,7 @@
 
 namespace frame {
 
+// The head is the record's first member, so the record's address is the head's.
 SettingsHead& settingsHead() {
   return *static_cast<SettingsHead*>(moduleDefinition.record);
 }
@@ -13,7 +14,7 @@ SettingsHead& settingsHead() {
 BOOL writeSettings() {
   return PrfWriteProfileData(HINI_USERPROFILE, moduleState.profileApplication,
                              moduleState.moduleTitle, moduleDefinition.record,
-                             moduleDefinition.recordSize);
+                             moduleDefinition.settings->recordSize);
 }
 
 namespace {
@@ -29,11 +30,19 @@ bool loadTitle() {
 }
 
 bool readStoredRecord() {
-  ULONG size = moduleDefinition.recordSize;
+  ULONG size = moduleDefinition.settings->recordSize;
   const BOOL read = PrfQueryProfileData(HINI_USERPROFILE, moduleState.profileApplication,
                                         moduleState.moduleTitle, moduleDefinition.record, &size);
-  return read != 0 && size == moduleDefinition.recordSize &&
+  return read != 0 && size == moduleDefinition.settings->recordSize &&
          settingsHead().version == SETTINGS_VERSION;
+}
+
+void setDefaults() {
+  auto* bytes = static_cast<unsigned char*>(moduleDefinition.record);
+  const DvSettingsTable& table = *moduleDefinition.settings;
+  for (ULONG i = 0; i < table.fieldCount; ++i) {
+    std::memcpy(bytes + table.fields[i].offset, &table.fields[i].defaultValue, 4);
+  }
 }
 
 }  // namespace
@@ -42,7 +51,7 @@ void loadSettings() {
   if (moduleState.settingsLoaded) return;
   if (!loadTitle()) return;
   if (!readStoredRecord()) {
-    std::memcpy(moduleDefinition.record, moduleDefinition.defaults, moduleDefinition.recordSize);
+    setDefaults();
     writeSettings();
   }
   moduleState.settingsLoaded = true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "command_line.h"
+#include "exit_codes.h"
 
 namespace host {
 

@@ -20,7 +20,7 @@ int setModuleEnabled(const Options& options, bool enabled) {
                          options.profileApp + ")");
   }
   std::printf("%s: %s\n", title.c_str(), state);
-  return 0;
+  return exitSuccess;
 }
 
 }  // namespace host

@@ -14,16 +14,15 @@ const char* onOff(bool on) {
 
 int restoreLights() {
   std::string message;
-  const int status = dv::leds::restoreSavedLights(message);
-  if (status != 0) return reportFailure(message);
+  if (!leds::restoreSavedLights(message)) return reportFailure(message);
   std::printf("%s\n", message.c_str());
-  return 0;
+  return exitSuccess;
 }
 
 int showLights() {
-  dv::leds::LightsReading reading;
+  leds::LightsReading reading;
   std::string message;
-  if (!dv::leds::readRealLights(reading, message)) return reportFailure(message);
+  if (!leds::readRealLights(reading, message)) return reportFailure(message);
   std::printf("keyboard lights (%s): Caps Lock %s, Scroll Lock %s, Num Lock %s\n",
               reading.backend.c_str(), onOff(reading.lights.caps), onOff(reading.lights.scroll),
               onOff(reading.lights.num));
@@ -32,7 +31,7 @@ int showLights() {
         "a run that was killed left them changed: dormivue leds --restore puts them "
         "back\n");
   }
-  return 0;
+  return exitSuccess;
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ std::string searchedFolders() {
 
 int reportFailure(const std::string& message) {
   std::fprintf(stderr, "dormivue: %s\n", message.c_str());
-  return 1;
+  return exitFailure;
 }
 
 int listModules(const Options& options) {
@@ -44,7 +44,7 @@ int listModules(const Options& options) {
     std::printf("%-10s %-12s %-9s %s\n", file.name.c_str(), ('"' + title + '"').c_str(), state,
                 file.path.c_str());
   }
-  return 0;
+  return exitSuccess;
 }
 
 }  // namespace host

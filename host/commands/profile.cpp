@@ -2,9 +2,37 @@
 
 #include "commands/commands.h"
 #include "dormivue/inspect.h"
+#include "module_search.h"
+#include "platform_session.h"
 #include "profile_records.h"
+#include "saver_module.h"
 
 namespace host {
+namespace {
+
+// The modules found, by title, kept loaded while their tables are read.
+struct KnownModules {
+  std::vector<std::unique_ptr<SaverModule>> loaded;
+
+  const DvSettingsTable* tableOf(const std::string& title) const {
+    for (const auto& module : loaded) {
+      if (module->resourceTitle() == title) return module->settingsTable();
+    }
+    return nullptr;
+  }
+};
+
+KnownModules loadKnownModules(HAB anchorBlock, const std::string& profileApp) {
+  KnownModules known;
+  std::string error;
+  for (const ModuleFile& file : findModuleFiles()) {
+    auto module = SaverModule::load(file.path, anchorBlock, profileApp, error);
+    if (module) known.loaded.push_back(std::move(module));
+  }
+  return known;
+}
+
+}  // namespace
 
 int showProfile(const Options& options) {
   std::vector<dv::ProfileEntry> entries;
@@ -15,12 +43,15 @@ int showProfile(const Options& options) {
   if (entries.empty()) {
     std::printf("no records under %s in %s\n", options.profileApp.c_str(),
                 dv::profilePath().c_str());
-    return 0;
+    return exitSuccess;
   }
+  PlatformSession session;
+  if (!session.open(error)) return reportFailure(error);
+  const KnownModules known = loadKnownModules(session.anchorBlock(), options.profileApp);
   for (const dv::ProfileEntry& entry : entries) {
-    std::printf("%s\n", describeRecord(entry.key, entry.data).c_str());
+    std::printf("%s\n", describeRecord(entry.key, entry.data, known.tableOf(entry.key)).c_str());
   }
-  return 0;
+  return exitSuccess;
 }
 
 }  // namespace host

@@ -1,38 +1,22 @@
 // dormivue record: runs a module on the off-screen desktop and records what it draws.
-// In virtual time the host thread wakes at exact frame deadlines and copies the
-// screen while it holds the run token, so that a rerun gives the same bytes.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <optional>
 
 #include "commands/commands.h"
 #include "desktop/picture_file.h"
 #include "dormivue/inspect.h"
 #include "output_file.h"
 #include "platform_session.h"
-#include "recorder/frame_timing.h"
-#include "recorder/gif_writer.h"
-#include "recorder/light_column.h"
-#include "recorder/palette.h"
-#include "recorder/png_writer.h"
-#include "recorder/progress_line.h"
-#include "recorder/screen_capture.h"
+#include "recorder/recording.h"
+#include "run_journal.h"
 #include "saver_module.h"
 #include "signals.h"
 #include "test_faults.h"
 
 namespace host {
 namespace {
-
-enum class PictureKind { none, gif, png };
-
-struct Outputs {
-  PictureKind kind = PictureKind::none;
-  OutputFile picture;
-  OutputFile journal;
-};
 
 // Puts the keyboard lights back on every way out, after the module has stopped.
 struct LightsGuard {
@@ -46,14 +30,6 @@ struct JournalGuard {
     if (dv::journalOpen()) dv::closeJournal();
   }
 };
-
-std::optional<PictureKind> pictureKindOf(const std::string& path) {
-  std::string extension = std::filesystem::path(path).extension().string();
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (extension == ".gif") return PictureKind::gif;
-  if (extension == ".png") return PictureKind::png;
-  return std::nullopt;
-}
 
 bool prepareOutputs(const Options& options, Outputs& outputs, std::string& error) {
   if (!options.output.empty()) {
@@ -103,163 +79,13 @@ bool setUpScreen(const Options& options, std::string& error) {
   return true;
 }
 
-std::string settingsHexOf(const std::string& profileApp, const std::string& title) {
-  std::vector<dv::ProfileEntry> entries;
-  std::string error;
-  if (!dv::listProfile(profileApp, entries, error)) return "";
-  for (const dv::ProfileEntry& entry : entries) {
-    if (entry.key != title) continue;
-    std::string hex;
-    char pair[3];
-    for (const uint8_t byte : entry.data) {
-      std::snprintf(pair, sizeof pair, "%02x", byte);
-      hex += pair;
-    }
-    return hex;
-  }
-  return "";
-}
-
 bool openJournal(const Options& options, const Outputs& outputs, const std::string& title,
                  std::string& error) {
   if (options.trace.empty()) return true;
-  dv::JournalHeader header;
-  header.module = options.module;
-  header.settingsHex = settingsHexOf(options.profileApp, title);
-  header.pacing = options.pacing;
-  if (dv::openJournal(outputs.journal.temporaryPath(), header, error)) return true;
-  error = "cannot write the journal " + options.trace + ": " + error;
-  return false;
+  return openJournalFile(outputs.journal,
+                         journalHeaderOf(options.module, options.profileApp, title, options.pacing),
+                         error);
 }
-
-// Sleeps on the platform clock until `deadline` (microseconds since the clock started).
-void sleepUntil(uint64_t deadline) {
-  const uint64_t now = dv::elapsedMicros();
-  if (deadline > now) DosSleep(static_cast<ULONG>((deadline - now + 999) / 1000));
-}
-
-// A module that sets the keyboard lights before the second frame (ledwink does so as
-// it starts) is recorded with the lights beside the screen, so that a person can
-// watch them; the others keep the screen alone. The choice waits for that frame, so
-// the first frame is held until then.
-class Recording {
- public:
-  Recording(const Options& options, Outputs& outputs) : options_(options), outputs_(outputs) {}
-
-  // Before the module starts: the palette comes from the desktop as the screen shows
-  // it, with the light column's colours in case it is shown.
-  bool begin(std::string&) {
-    if (outputs_.kind != PictureKind::gif) return true;
-    dv::Picture desktop;
-    dv::copyScreen(desktop);
-    mapper_.emplace(buildPalette(desktop.rgb, lightColumnColours()));
-    capture_.emplace(&*mapper_);
-    return true;
-  }
-
-  // Frames 0 .. N·fps−1, each at t0 + k/fps; returns the number of frames taken.
-  uint64_t takeFrames(uint64_t t0, std::string& error) {
-    const uint64_t total = uint64_t{options_.seconds} * options_.fps;
-    ProgressLine progress("dormivue: recording " + options_.module);
-    uint64_t frame = 0;
-    for (; frame < total && !stopSignalReceived(); ++frame) {
-      sleepUntil(t0 + frameDeadlineMicros(frame, options_.fps));
-      if (!addFrame(frame, error)) return frame;
-      progress.update(static_cast<double>(frame) / options_.fps, options_.seconds);
-    }
-    return frame;
-  }
-
-  // After the last frame, before SAVER_STOP: the picture as it stands at the end.
-  void takeLastPicture() {
-    chooseLayout();
-    if (outputs_.kind != PictureKind::png) return;
-    last_.emplace(nullptr);
-    last_->captureWhole();
-    if (withLights_) lastLights_ = dv::currentLights();
-  }
-
-  bool finish(uint64_t frames, std::string& error) {
-    switch (outputs_.kind) {
-      case PictureKind::none:
-        return true;
-      case PictureKind::gif:
-        return writeHeldFrame(error) &&
-               gif_.finish(frameStartCentis(frames, options_.fps), error) &&
-               outputs_.picture.commit(error);
-      case PictureKind::png: {
-        const int descriptor = outputs_.picture.descriptor();
-        outputs_.picture.releaseDescriptor();
-        const dv::Picture picture =
-            withLights_ ? besideLightColumn(last_->picture(), lastLights_) : last_->picture();
-        return writePng(descriptor, picture, error) && outputs_.picture.commit(error);
-      }
-    }
-    return false;
-  }
-
-  bool withLights() const { return withLights_; }
-
- private:
-  void chooseLayout() {
-    if (layoutChosen_) return;
-    layoutChosen_ = true;
-    withLights_ = !dv::keyboardTimeline().empty();
-  }
-
-  bool addFrame(uint64_t frame, std::string& error) {
-    if (frame == 1) chooseLayout();
-    if (outputs_.kind != PictureKind::gif) return true;
-    if (frame == 0) {
-      capture_->captureWhole();
-      heldLights_ = dv::currentLights();
-      return true;
-    }
-    if (!writeHeldFrame(error)) return false;
-    PelBox changed = capture_->captureChanges();
-    if (!framed_) {
-      return gif_.addFrame(capture_->indexed(), changed, frameStartCentis(frame, options_.fps),
-                           error);
-    }
-    framed_->copyScreen(capture_->indexed(), changed);
-    changed = unite(changed, framed_->showLights(dv::currentLights()));
-    return gif_.addFrame(framed_->indexed(), changed, frameStartCentis(frame, options_.fps), error);
-  }
-
-  // Opens the GIF in the chosen layout and writes the first frame held so far.
-  bool writeHeldFrame(std::string& error) {
-    if (gifOpen_) return true;
-    gifOpen_ = true;
-    const int32_t width = options_.size.width, height = options_.size.height;
-    if (withLights_) framed_.emplace(width, height, *mapper_);
-    const int32_t gifWidth = framed_ ? framed_->width() : width;
-    const int32_t gifHeight = framed_ ? framed_->height() : height;
-    if (!gif_.open(outputs_.picture.descriptor(), gifWidth, gifHeight, mapper_->palette(),
-                   transparentIndex, error)) {
-      return false;
-    }
-    outputs_.picture.releaseDescriptor();
-    if (!heldLights_) return true;
-    const PelBox screen{0, 0, width, height};
-    if (!framed_) return gif_.addFrame(capture_->indexed(), screen, 0, error);
-    framed_->copyScreen(capture_->indexed(), screen);
-    framed_->showLights(*heldLights_);
-    return gif_.addFrame(framed_->indexed(), {0, 0, gifWidth, gifHeight}, 0, error);
-  }
-
-  const Options& options_;
-  Outputs& outputs_;
-  std::optional<ColourMapper> mapper_;
-  std::optional<ScreenCapture> capture_;
-  std::optional<ScreenCapture> last_;
-  std::optional<FramedScreen> framed_;
-  GifWriter gif_;
-  bool layoutChosen_ = false;
-  bool withLights_ = false;
-  bool gifOpen_ = false;
-  std::optional<dv::LightState> heldLights_;  // set while the first frame waits
-  dv::LightState lastLights_;
-};
 
 const char* signalName(int signal) {
   switch (signal) {
@@ -316,9 +142,8 @@ int recordModule(const Options& options) {
     return reportFailure(error);
   }
   Recording recording(options, outputs);
-  if (!openJournal(options, outputs, title, error) || !recording.begin(error)) {
-    return reportFailure(error);
-  }
+  if (!openJournal(options, outputs, title, error)) return reportFailure(error);
+  recording.begin();
   if (module->start(options.pacing ? 1 : 0) == 0) {
     return reportFailure("module " + options.module + " (\"" + title +
                          "\") could not start: SAVER_START returned 0");
@@ -336,7 +161,7 @@ int recordModule(const Options& options) {
   if (!recording.finish(frames, error)) return reportFailure(error);
   if (!options.trace.empty() && !outputs.journal.commit(error)) return reportFailure(error);
   reportResult(options, startTime, frames, recording.withLights());
-  return 0;
+  return exitSuccess;
 }
 
 }  // namespace host

@@ -14,12 +14,15 @@
 #include "display/saver_window.h"
 #include "display/sdl_video.h"
 #include "display/tone_player.h"
+#include "display/wayland_window.h"
 #include "display/x_connection_watch.h"
 #include "dormivue/inspect.h"
+#include "exit_codes.h"
 #include "lights_option.h"
 #include "module_search.h"
 #include "output_file.h"
 #include "platform_session.h"
+#include "run_journal.h"
 #include "saver_module.h"
 #include "signals.h"
 #include "test_faults.h"
@@ -29,30 +32,8 @@ namespace {
 
 using display::TargetKind;
 
-constexpr int failureExitCode = 1;
-
 void say(const std::string& line) {
   std::fprintf(stderr, "dormivue: %s\n", line.c_str());
-}
-
-std::string hexOf(const std::vector<uint8_t>& data) {
-  static const char digits[] = "0123456789abcdef";
-  std::string hex;
-  for (const uint8_t byte : data) {
-    hex += digits[byte >> 4];
-    hex += digits[byte & 15];
-  }
-  return hex;
-}
-
-std::string storedSettingsHex(const std::string& app, const std::string& title) {
-  std::vector<dv::ProfileEntry> entries;
-  std::string ignored;
-  if (!dv::listProfile(app, entries, ignored)) return "";
-  for (const auto& entry : entries) {
-    if (entry.key == title) return hexOf(entry.data);
-  }
-  return "";
 }
 
 void injectTestFaults() {
@@ -78,10 +59,10 @@ std::optional<std::string> chooseEnabledModule(HAB anchorBlock, const std::strin
   return enabled[pick(seed)];
 }
 
-bool checkServableSize(const display::SaverWindow& window, std::string& error) {
-  const std::string size = std::to_string(window.width()) + "x" + std::to_string(window.height());
+bool checkServableSize(int32_t width, int32_t height, std::string& error) {
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
   if (!parseScreenSize(size, error)) return false;
-  if (!dv::setScreenSize(window.width(), window.height())) {
+  if (!dv::setScreenSize(width, height)) {
     error = "a module cannot serve a " + size + " screen";
     return false;
   }
@@ -97,10 +78,10 @@ std::optional<dv::Picture> captureUnderWindow(const display::DisplayTarget& targ
   return display::captureRootArea({p.x, p.y, p.width, p.height}, error);
 }
 
-// What lies under the saver window: the chosen picture, else what the screen showed.
+// What lies under the saver window: the chosen picture, else what the screen showed
+// (no window to capture under: on Wayland no program may read the screen).
 bool setUpDesktop(const Options& options, const display::DisplayTarget& target,
-                  const display::SaverWindow& window, display::VideoSession session,
-                  std::string& error) {
+                  const display::SaverWindow* window, std::string& error) {
   if (!options.desktop.empty()) {
     dv::Picture picture;
     if (!readPicture(options.desktop, picture, error)) return false;
@@ -108,9 +89,7 @@ bool setUpDesktop(const Options& options, const display::DisplayTarget& target,
     return true;
   }
   std::string why;
-  const auto captured = session == display::VideoSession::wayland
-                            ? std::nullopt
-                            : captureUnderWindow(target, window, why);
+  const auto captured = window == nullptr ? std::nullopt : captureUnderWindow(target, *window, why);
   if (captured) {
     dv::setDesktopPicture(*captured, "screen");
   } else {
@@ -131,6 +110,7 @@ class RunSession {
     module_.reset();
     dv::setKeyboardBackend(nullptr);
     window_.reset();
+    wayland_.reset();
     video_.reset();
   }
   RunSession(const RunSession&) = delete;
@@ -140,6 +120,8 @@ class RunSession {
 
  private:
   bool prepare(std::string& error);
+  bool openWindow(const display::DisplayTarget& target, SessionKind session, std::string& error);
+  display::StopReason presentUntilStopped();
   bool loadModule(std::string& error);
   void startTones();
   void closeJournal();
@@ -147,7 +129,8 @@ class RunSession {
   const Options& options_;
   PlatformSession platform_;
   std::unique_ptr<display::SdlVideo> video_;
-  std::unique_ptr<display::SaverWindow> window_;
+  std::unique_ptr<display::SaverWindow> window_;     // X11, through SDL
+  std::unique_ptr<display::WaylandWindow> wayland_;  // Wayland, without SDL
   std::unique_ptr<SaverModule> module_;
   std::unique_ptr<display::TonePlayer> tones_;
   OutputFile journal_;
@@ -175,22 +158,37 @@ bool RunSession::prepare(std::string& error) {
     return false;
   }
   if (!platform_.open(error)) return false;
-  const display::VideoSession session = display::detectVideoSession();
-  video_ = display::SdlVideo::open(session, error);
-  if (!video_) return false;
-  if (session == display::VideoSession::wayland) {
+  const SessionKind session = sessionKind();
+  if (!openWindow(*target, session, error)) return false;
+  if (session == SessionKind::wayland) {
     say("a Wayland session: the built-in desktop lies under the saver and the keyboard "
         "lights are simulated");
   }
-  window_ = display::SaverWindow::open(*target, error);
+  if (!setUpDesktop(options_, *target, window_.get(), error)) return false;
+  // A Wayland session lets no program set the lights; it was said above.
+  selectLights(session == SessionKind::wayland ? LightsKind::simulated : options_.leds);
+  return loadModule(error);
+}
+
+bool RunSession::openWindow(const display::DisplayTarget& target, SessionKind session,
+                            std::string& error) {
+  if (session == SessionKind::wayland) {
+    wayland_ = display::WaylandWindow::open(target, error);
+    return wayland_ && checkServableSize(wayland_->width(), wayland_->height(), error);
+  }
+  video_ = display::SdlVideo::open(session, error);
+  if (!video_) return false;
+  window_ = display::SaverWindow::open(target, error);
   if (!window_) return false;
   display::watchXConnection(window_->sdlWindow(),
-                            target->kind == TargetKind::foreignWindow ? target->windowId : 0);
-  if (!checkServableSize(*window_, error)) return false;
-  if (!setUpDesktop(options_, *target, *window_, session, error)) return false;
-  // A Wayland session lets no program set the lights; it was said above.
-  selectLights(session == display::VideoSession::wayland ? LightsKind::simulated : options_.leds);
-  return loadModule(error);
+                            target.kind == TargetKind::foreignWindow ? target.windowId : 0);
+  return checkServableSize(window_->width(), window_->height(), error);
+}
+
+display::StopReason RunSession::presentUntilStopped() {
+  const display::LoopLimits limits{options_.run.seconds, stopSignalReceived};
+  if (wayland_) return wayland_->presentUntilStopped(limits);
+  return display::presentUntilStopped(*window_, limits);
 }
 
 bool RunSession::loadModule(std::string& error) {
@@ -205,11 +203,9 @@ bool RunSession::loadModule(std::string& error) {
   if (!module_) return false;
   const std::string title = module_->queryName();
   if (!options_.trace.empty()) {
-    const dv::JournalHeader header{module_->name(), storedSettingsHex(options_.profileApp, title),
-                                   options_.pacing};
-    if (!journal_.create(options_.trace, error)) return false;
-    if (!dv::openJournal(journal_.temporaryPath(), header, error)) {
-      error = "cannot write the journal " + options_.trace + ": " + error;
+    const dv::JournalHeader header =
+        journalHeaderOf(module_->name(), options_.profileApp, title, options_.pacing);
+    if (!journal_.create(options_.trace, error) || !openJournalFile(journal_, header, error)) {
       return false;
     }
   }
@@ -235,26 +231,29 @@ int RunSession::run() {
   std::string error;
   if (!prepare(error)) {
     say(error);
-    return failureExitCode;
+    return exitFailure;
   }
   startTones();
   injectTestFaults();
-  window_->show();
-  window_->presentAll();
-  if (stopSignalReceived()) return 0;
+  if (window_) {
+    window_->show();
+    window_->presentAll();
+  } else {
+    wayland_->presentAll();
+  }
+  if (stopSignalReceived()) return exitSuccess;
   if (module_->start(options_.pacing ? 1 : 0) == 0) {
     say(module_->name() + " did not start: it opened no saver window");
-    return failureExitCode;
+    return exitFailure;
   }
-  const display::StopReason reason =
-      display::presentUntilStopped(*window_, {options_.run.seconds, stopSignalReceived});
+  const display::StopReason reason = presentUntilStopped();
   throwIfTestAsks();
   module_->stop();
   if (reason == display::StopReason::serverGone) {
     say("the X server went away; the saver was stopped");
-    return failureExitCode;
+    return exitFailure;
   }
-  return 0;
+  return exitSuccess;
 }
 
 }  // namespace

@@ -7,45 +7,15 @@
 #include <bit>
 #include <memory>
 
+#include "session/x11_connection.h"
+
 namespace host::display {
 namespace {
-
-struct DisplayCloser {
-  void operator()(Display* display) const { XCloseDisplay(display); }
-};
-using DisplayHandle = std::unique_ptr<Display, DisplayCloser>;
 
 struct ImageDestroyer {
   void operator()(XImage* image) const { XDestroyImage(image); }
 };
 using ImageHandle = std::unique_ptr<XImage, ImageDestroyer>;
-
-// X reports a failed request through a process-wide handler that exits by default.
-int lastXError = 0;
-int rememberXError(Display*, XErrorEvent* event) {
-  lastXError = event->error_code;
-  return 0;
-}
-
-class QuietXErrors {
- public:
-  explicit QuietXErrors(Display* display) : display_(display) {
-    lastXError = 0;
-    previous_ = XSetErrorHandler(rememberXError);
-  }
-  ~QuietXErrors() {
-    XSync(display_, False);
-    XSetErrorHandler(previous_);
-  }
-  bool failed() {
-    XSync(display_, False);
-    return lastXError != 0;
-  }
-
- private:
-  Display* display_;
-  int (*previous_)(Display*, XErrorEvent*);
-};
 
 uint32_t channel(unsigned long pixel, unsigned long mask) {
   if (mask == 0) return 0;
@@ -84,17 +54,16 @@ std::optional<dv::Picture> toPicture(XImage& image, std::string& error) {
   return picture;
 }
 
-DisplayHandle openDisplay(std::string& error) {
-  DisplayHandle display(XOpenDisplay(nullptr));
+x11::DisplayHandle openDisplay(std::string& error) {
+  x11::DisplayHandle display = x11::openDisplay(nullptr, error);
   if (!display) error = "no X display to capture";
   return display;
 }
 
 std::optional<dv::Picture> captureDrawable(Display* display, Window window, int x, int y,
                                            unsigned width, unsigned height, std::string& error) {
-  QuietXErrors quiet(display);
   ImageHandle image(XGetImage(display, window, x, y, width, height, AllPlanes, ZPixmap));
-  if (quiet.failed() || !image) {
+  if (!x11::syncClean(display) || !image) {
     error = "X refused to read the screen";
     return std::nullopt;
   }
@@ -104,7 +73,7 @@ std::optional<dv::Picture> captureDrawable(Display* display, Window window, int 
 }  // namespace
 
 std::optional<dv::Picture> captureRootArea(const CaptureArea& area, std::string& error) {
-  const DisplayHandle display = openDisplay(error);
+  const x11::DisplayHandle display = openDisplay(error);
   if (!display) return std::nullopt;
   Screen* screen = DefaultScreenOfDisplay(display.get());
   const int left = std::max(area.x, 0);
@@ -121,16 +90,13 @@ std::optional<dv::Picture> captureRootArea(const CaptureArea& area, std::string&
 }
 
 std::optional<dv::Picture> captureWindow(uint64_t windowId, std::string& error) {
-  const DisplayHandle display = openDisplay(error);
+  const x11::DisplayHandle display = openDisplay(error);
   if (!display) return std::nullopt;
   XWindowAttributes attributes{};
-  {
-    QuietXErrors quiet(display.get());
-    const Status found = XGetWindowAttributes(display.get(), windowId, &attributes);
-    if (quiet.failed() || found == 0) {
-      error = "no such window";
-      return std::nullopt;
-    }
+  const Status found = XGetWindowAttributes(display.get(), windowId, &attributes);
+  if (!x11::syncClean(display.get()) || found == 0) {
+    error = "no such window";
+    return std::nullopt;
   }
   if (attributes.map_state != IsViewable) {
     error = "the window is not on the screen";
@@ -142,7 +108,7 @@ std::optional<dv::Picture> captureWindow(uint64_t windowId, std::string& error) 
 
 uint64_t rootWindowId() {
   std::string ignored;
-  const DisplayHandle display = openDisplay(ignored);
+  const x11::DisplayHandle display = openDisplay(ignored);
   return display ? DefaultRootWindow(display.get()) : 0;
 }
 

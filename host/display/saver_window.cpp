@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "display/desktop_area.h"
 #include "display/desktop_capture.h"
+#include "display/screen_area.h"
 #include "display/x_connection_watch.h"
 #include "dormivue/inspect.h"
 
@@ -23,22 +25,41 @@ int displayUnderPointer() {
   return 0;
 }
 
-SDL_Window* createOwnWindow(const DisplayTarget& target, std::string& error) {
-  const int display = displayUnderPointer();
-  SDL_Rect bounds{0, 0, 0, 0};
-  if (SDL_GetDisplayBounds(display, &bounds) != 0) {
+std::vector<MonitorBounds> monitors() {
+  std::vector<MonitorBounds> found;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect b;
+    if (SDL_GetDisplayBounds(i, &b) == 0) found.push_back({b.x, b.y, b.w, b.h});
+  }
+  return found;
+}
+
+SDL_Window* createFullScreenWindow(std::string& error) {
+  const std::vector<MonitorBounds> all = monitors();
+  const auto area = desktopArea(all);
+  if (!area) {
     error = std::string("no display bounds (") + SDL_GetError() + ")";
     return nullptr;
   }
+  // Full-screen desktop mode fills one monitor; several take one borderless window
+  // over all of them, kept above the others.
+  const uint32_t flags =
+      all.size() == 1 ? SDL_WINDOW_FULLSCREEN_DESKTOP
+                      : SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR;
+  return SDL_CreateWindow("Dormivue", area->x, area->y, area->width, area->height,
+                          SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | flags);
+}
+
+SDL_Window* createOwnWindow(const DisplayTarget& target, std::string& error) {
   SDL_Window* window = nullptr;
   if (target.kind == TargetKind::window) {
+    const int display = displayUnderPointer();
     window = SDL_CreateWindow("Dormivue", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
                               SDL_WINDOWPOS_CENTERED_DISPLAY(display), target.width, target.height,
                               SDL_WINDOW_HIDDEN);
   } else {
-    window =
-        SDL_CreateWindow("Dormivue", bounds.x, bounds.y, bounds.w, bounds.h,
-                         SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP);
+    window = createFullScreenWindow(error);
+    if (window == nullptr && !error.empty()) return nullptr;
   }
   if (window == nullptr) error = std::string("cannot open a window (") + SDL_GetError() + ")";
   return window;
@@ -132,28 +153,26 @@ void SaverWindow::present(const std::vector<RECTL>& rects) {
                       surface->format->format == SDL_PIXELFORMAT_ARGB8888;
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
   for (const RECTL& dirty : rects) {
-    const RECTL r{std::max(dirty.xLeft, 0), std::max(dirty.yBottom, 0),
-                  std::min({dirty.xRight, screenW, surface->w}), std::min(dirty.yTop, screenH)};
-    // Platform rows count up from the bottom of the screen, the surface's down from the top.
-    const int32_t top = screenH - r.yTop;
-    const int32_t rows = std::min(r.yTop - r.yBottom, surface->h - top);
-    const int32_t columns = r.xRight - r.xLeft;
-    if (columns <= 0 || rows <= 0 || top < 0) continue;
-    const RECTL clipped{r.xLeft, r.yTop - rows, r.xRight, r.yTop};
+    const auto area = screenAreaOnSurface(dirty, screenW, screenH, surface->w, surface->h);
+    if (!area) continue;
+    const int32_t columns = area->columns;
+    const int32_t rows = area->rows;
     auto* target = static_cast<uint8_t*>(surface->pixels) +
-                   static_cast<size_t>(top) * surface->pitch + static_cast<size_t>(r.xLeft) * 4;
+                   static_cast<size_t>(area->top) * surface->pitch +
+                   static_cast<size_t>(area->left) * 4;
     if (direct) {
-      dv::copyScreenRect(clipped, reinterpret_cast<uint32_t*>(target),
+      dv::copyScreenRect(area->screen, reinterpret_cast<uint32_t*>(target),
                          static_cast<size_t>(surface->pitch) / 4);
     } else {
       staging_.resize(static_cast<size_t>(columns) * rows);
-      dv::copyScreenRect(clipped, staging_.data(), static_cast<size_t>(columns));
-      target = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(top) * surface->pitch +
-               static_cast<size_t>(r.xLeft) * surface->format->BytesPerPixel;
+      dv::copyScreenRect(area->screen, staging_.data(), static_cast<size_t>(columns));
+      target = static_cast<uint8_t*>(surface->pixels) +
+               static_cast<size_t>(area->top) * surface->pitch +
+               static_cast<size_t>(area->left) * surface->format->BytesPerPixel;
       SDL_ConvertPixels(columns, rows, SDL_PIXELFORMAT_RGB888, staging_.data(), columns * 4,
                         surface->format->format, target, surface->pitch);
     }
-    updated.push_back(SDL_Rect{r.xLeft, top, columns, rows});
+    updated.push_back(SDL_Rect{area->left, area->top, columns, rows});
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (!updated.empty()) {

@@ -14,7 +14,7 @@ namespace {
 // 0 until the video is open: a signal arriving earlier is seen by the loop's flag test.
 std::atomic<uint32_t> wakeType{0};
 
-void setSaverHints(VideoSession session) {
+void setSaverHints(SessionKind session) {
   // Signals belong to the host's own signal thread.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The default path renders the window surface through OpenGL, which on a software
@@ -23,7 +23,7 @@ void setSaverHints(VideoSession session) {
   // The saver is itself what the screen saver runs; SDL must not hold it off.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  if (session == VideoSession::wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+  if (session == SessionKind::wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
 }
 
 // SDL falls back to drivers that show nothing when no display is reachable; a saver
@@ -37,15 +37,7 @@ bool showsNothing(const char* driver) {
 
 }  // namespace
 
-VideoSession detectVideoSession() {
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  const char* x11 = std::getenv("DISPLAY");
-  const bool hasWayland = wayland != nullptr && *wayland != '\0';
-  const bool hasX11 = x11 != nullptr && *x11 != '\0';
-  return hasWayland && !hasX11 ? VideoSession::wayland : VideoSession::x11;
-}
-
-std::unique_ptr<SdlVideo> SdlVideo::open(VideoSession session, std::string& error) {
+std::unique_ptr<SdlVideo> SdlVideo::open(SessionKind session, std::string& error) {
   setSaverHints(session);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("no display to run on (") + SDL_GetError() + ")";

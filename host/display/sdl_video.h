@@ -4,29 +4,26 @@
 #include <memory>
 #include <string>
 
+#include "session/session_kind.h"
+
 namespace host::display {
-
-enum class VideoSession { x11, wayland };
-
-// The session SDL will use: Wayland when only WAYLAND_DISPLAY is set.
-VideoSession detectVideoSession();
 
 class SdlVideo {
  public:
   // Null with the reason in error when SDL has no usable video.
-  static std::unique_ptr<SdlVideo> open(VideoSession session, std::string& error);
+  static std::unique_ptr<SdlVideo> open(SessionKind session, std::string& error);
   ~SdlVideo();
   SdlVideo(const SdlVideo&) = delete;
   SdlVideo& operator=(const SdlVideo&) = delete;
 
-  VideoSession session() const { return session_; }
+  SessionKind session() const { return session_; }
   // The user event that wakes the presentation loop from another thread.
   uint32_t wakeEventType() const { return wakeEventType_; }
 
  private:
-  SdlVideo(VideoSession session, uint32_t wakeEventType)
+  SdlVideo(SessionKind session, uint32_t wakeEventType)
       : session_(session), wakeEventType_(wakeEventType) {}
-  VideoSession session_;
+  SessionKind session_;
   uint32_t wakeEventType_;
 };
 

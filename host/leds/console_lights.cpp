@@ -12,7 +12,7 @@
 #include <mutex>
 #include <sstream>
 
-namespace dv::leds {
+namespace host::leds {
 namespace {
 
 constexpr unsigned long followLockState = 0xFF;
@@ -46,15 +46,15 @@ class ConsoleLights final : public RealLights {
 
   const char* name() const override { return "console"; }
 
-  bool readLights(LightState& out) override {
+  bool readLights(dv::LightState& out) override {
     std::lock_guard guard(lock_);
     unsigned char leds = 0;
     if (!consoleLeds(fd_, leds)) return false;
-    out = LightState{(leds & LED_CAP) != 0, (leds & LED_SCR) != 0, (leds & LED_NUM) != 0};
+    out = dv::LightState{(leds & LED_CAP) != 0, (leds & LED_SCR) != 0, (leds & LED_NUM) != 0};
     return true;
   }
 
-  bool writeLights(const LightState& lights) override {
+  bool writeLights(const dv::LightState& lights) override {
     std::lock_guard guard(lock_);
     if (restored_) return false;
     const unsigned long leds =
@@ -125,4 +125,4 @@ bool restoreConsoleLights(const std::string& savedState, std::string& message) {
   return ok;
 }
 
-}  // namespace dv::leds
+}  // namespace host::leds

@@ -6,7 +6,7 @@
 
 #include "real_lights.h"
 
-namespace dv::leds {
+namespace host::leds {
 
 // The controlling terminal, if it is a virtual console the user may set the lights
 // of (the kernel allows it on one's own console); null with an error otherwise.
@@ -15,4 +15,4 @@ std::unique_ptr<RealLights> openConsoleLights(std::string& error);
 // Hands the lights of the console that savedState() names back to its lock state.
 bool restoreConsoleLights(const std::string& savedState, std::string& message);
 
-}  // namespace dv::leds
+}  // namespace host::leds

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace dv::leds {
+namespace host::leds {
 namespace {
 
 constexpr int glyphWidth = 5;
@@ -20,7 +20,7 @@ struct Lamp {
   const Glyph* letter;
 };
 
-void fillDisc(Picture& p, int32_t cx, int32_t cy, int32_t r, uint32_t colour) {
+void fillDisc(dv::Picture& p, int32_t cx, int32_t cy, int32_t r, uint32_t colour) {
   for (int32_t y = std::max(0, cy - r); y <= std::min(p.height - 1, cy + r); ++y) {
     for (int32_t x = std::max(0, cx - r); x <= std::min(p.width - 1, cx + r); ++x) {
       const int32_t dx = x - cx, dy = y - cy;
@@ -29,7 +29,7 @@ void fillDisc(Picture& p, int32_t cx, int32_t cy, int32_t r, uint32_t colour) {
   }
 }
 
-void drawGlyph(Picture& p, const Glyph& glyph, int32_t left, int32_t top, int32_t scale) {
+void drawGlyph(dv::Picture& p, const Glyph& glyph, int32_t left, int32_t top, int32_t scale) {
   for (int gy = 0; gy < glyphHeight; ++gy) {
     for (int gx = 0; gx < glyphWidth; ++gx) {
       if (glyph[gy][gx] != '#') continue;
@@ -46,8 +46,8 @@ void drawGlyph(Picture& p, const Glyph& glyph, int32_t left, int32_t top, int32_
 
 }  // namespace
 
-Picture drawLightStrip(const LightState& lights, int32_t width, int32_t height) {
-  Picture p;
+dv::Picture drawLightStrip(const dv::LightState& lights, int32_t width, int32_t height) {
+  dv::Picture p;
   if (width < 24 || height < 16) return p;
   p.width = width;
   p.height = height;
@@ -69,4 +69,4 @@ Picture drawLightStrip(const LightState& lights, int32_t width, int32_t height) 
   return p;
 }
 
-}  // namespace dv::leds
+}  // namespace host::leds

@@ -7,7 +7,7 @@
 
 #include "dormivue/inspect.h"
 
-namespace dv::leds {
+namespace host::leds {
 
 constexpr int32_t lightStripWidth = 96;
 constexpr int32_t lightStripHeight = 32;
@@ -20,7 +20,7 @@ constexpr uint32_t lampOff = 0x3C3C3C;
 constexpr uint32_t stripLetter = 0xC8C8C8;
 
 // Any size of at least 24 x 16 pels; smaller sizes give an empty picture.
-Picture drawLightStrip(const LightState& lights, int32_t width = lightStripWidth,
-                       int32_t height = lightStripHeight);
+dv::Picture drawLightStrip(const dv::LightState& lights, int32_t width = lightStripWidth,
+                           int32_t height = lightStripHeight);
 
-}  // namespace dv::leds
+}  // namespace host::leds

@@ -2,14 +2,14 @@
 // real lights are driven.
 #include "lights_choice.h"
 
-#include <cstdlib>
 #include <optional>
 
 #include "console_lights.h"
 #include "lights_files.h"
+#include "session/session_kind.h"
 #include "x11_lights.h"
 
-namespace dv::leds {
+namespace host::leds {
 namespace {
 
 const char* const fallback = "; simulated lights";
@@ -24,8 +24,8 @@ class ExclusiveLights final : public RealLights {
   }
 
   const char* name() const override { return lights_->name(); }
-  bool readLights(LightState& out) override { return lights_->readLights(out); }
-  bool writeLights(const LightState& lights) override { return lights_->writeLights(lights); }
+  bool readLights(dv::LightState& out) override { return lights_->readLights(out); }
+  bool writeLights(const dv::LightState& lights) override { return lights_->writeLights(lights); }
 
   // The state file stays when the lights did not come back, for another try.
   bool restore(std::string& message) override {
@@ -61,16 +61,13 @@ bool putBackLeftState(std::string& message) {
 }
 
 bool waylandOnly() {
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  const char* x11 = std::getenv("DISPLAY");
-  return wayland != nullptr && wayland[0] != '\0' && (x11 == nullptr || x11[0] == '\0');
+  return sessionKind() == SessionKind::wayland;
 }
 
 std::unique_ptr<RealLights> openReal(const std::string& kind, std::string& error) {
   if (kind == "x11") return openX11Lights(nullptr, X11Method::lightsAlone, error);
   if (kind == "console") return openConsoleLights(error);
-  const char* x11 = std::getenv("DISPLAY");
-  if (x11 != nullptr && x11[0] != '\0')
+  if (sessionKind() == SessionKind::x11)
     return openX11Lights(nullptr, X11Method::lightsAlone, error);
   return openConsoleLights(error);
 }
@@ -94,9 +91,9 @@ std::optional<std::string> lockRefusal(LightsLock& lock, const char* whenHeld,
 
 }  // namespace
 
-std::unique_ptr<KeyboardBackend> openLights(const std::string& kind, bool virtualClock,
-                                            std::string& notice,
-                                            std::chrono::milliseconds lockWait) {
+std::unique_ptr<dv::KeyboardBackend> openLights(const std::string& kind, bool virtualClock,
+                                                std::string& notice,
+                                                std::chrono::milliseconds lockWait) {
   notice.clear();
   if (kind == "simulated") return nullptr;
   if (kind != "x11" && kind != "console" && kind != "auto") {
@@ -138,24 +135,24 @@ std::unique_ptr<KeyboardBackend> openLights(const std::string& kind, bool virtua
   return std::make_unique<ExclusiveLights>(std::move(lock), std::move(lights));
 }
 
-int restoreSavedLights(std::string& message) {
+bool restoreSavedLights(std::string& message) {
   LightsLock lock;
   if (auto refusal = lockRefusal(
           lock, "another Dormivue process drives the keyboard lights now and puts them back itself",
           "")) {
     message = *refusal;
-    return 1;
+    return false;
   }
   std::string error;
   std::string state;
   if (!readStateFile(state, error)) {
     message = error.empty() ? "no keyboard lights state was left to put back" : error;
-    return error.empty() ? 0 : 1;
+    return error.empty();
   }
-  if (!putBackSavedState(state, message)) return 1;
+  if (!putBackSavedState(state, message)) return false;
   removeStateFile();
   message = "the keyboard lights are back as they were";
-  return 0;
+  return true;
 }
 
 // The lock keeps the look from meeting a run that drives the lights (a console
@@ -187,4 +184,4 @@ bool readRealLights(LightsReading& reading, std::string& message) {
   return true;
 }
 
-}  // namespace dv::leds
+}  // namespace host::leds

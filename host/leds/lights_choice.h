@@ -15,7 +15,7 @@
 
 #include "dormivue/inspect.h"
 
-namespace dv::leds {
+namespace host::leds {
 
 // kind: "simulated", "x11" (the display's Caps, Scroll and Num Lock lights, the lock
 // state left alone), "console" (the user's own text console) or "auto" (x11 where
@@ -32,23 +32,23 @@ namespace dv::leds {
 //
 // The backend puts the lights back when it is destroyed: after SAVER_STOP, call
 // dv::setKeyboardBackend(nullptr) (on every way out, signals included).
-std::unique_ptr<KeyboardBackend> openLights(const std::string& kind, bool virtualClock,
-                                            std::string& notice,
-                                            std::chrono::milliseconds lockWait = {});
+std::unique_ptr<dv::KeyboardBackend> openLights(const std::string& kind, bool virtualClock,
+                                                std::string& notice,
+                                                std::chrono::milliseconds lockWait = {});
 
-// Puts back the state a killed run left in the state file. Returns the exit status
-// for the command: 0 when the state came back or nothing was left to put back, 1
-// otherwise (the file is kept for another try). message: one line for the user.
-int restoreSavedLights(std::string& message);
+// Puts back the state a killed run left in the state file. True when the state came
+// back or nothing was left to put back; false otherwise (the file is kept for another
+// try). message: one line for the user.
+bool restoreSavedLights(std::string& message);
 
 // The real lights as they are now, read through the backend that "auto" chooses,
 // without changing them. False with a message when they cannot be read (no display
 // and no console of one's own, or another process drives them).
 struct LightsReading {
   std::string backend;
-  LightState lights;
+  dv::LightState lights;
   bool stateLeft = false;  // a killed run's state waits for restoreSavedLights
 };
 bool readRealLights(LightsReading& reading, std::string& message);
 
-}  // namespace dv::leds
+}  // namespace host::leds

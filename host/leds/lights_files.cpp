@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace dv::leds {
+namespace host::leds {
 namespace {
 
 constexpr size_t stateFileLimit = 64 * 1024;
@@ -154,4 +154,4 @@ void removeStateFile() {
   unlink(stateFilePath().c_str());
 }
 
-}  // namespace dv::leds
+}  // namespace host::leds

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-namespace dv::leds {
+namespace host::leds {
 
 // $XDG_RUNTIME_DIR/dormivue-leds.lock, else /tmp/dormivue-leds-UID.lock.
 std::string lockFilePath();
@@ -37,4 +37,4 @@ bool writeStateFile(const std::string& text, std::string& error);
 bool readStateFile(std::string& text, std::string& error);
 void removeStateFile();
 
-}  // namespace dv::leds
+}  // namespace host::leds

@@ -5,9 +5,9 @@
 
 #include "dormivue/inspect.h"
 
-namespace dv::leds {
+namespace host::leds {
 
-class RealLights : public KeyboardBackend {
+class RealLights : public dv::KeyboardBackend {
  public:
   // Puts back the state found when the backend was opened: the lights and any lock
   // state that had to change with them. False, with a message, if it did not come back.
@@ -16,4 +16,4 @@ class RealLights : public KeyboardBackend {
   virtual std::string savedState() const = 0;
 };
 
-}  // namespace dv::leds
+}  // namespace host::leds

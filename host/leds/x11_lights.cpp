@@ -9,16 +9,16 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
-#include <map>
 #include <mutex>
-#include <set>
 #include <sstream>
 
-namespace dv::leds {
+#include "session/x11_connection.h"
+
+namespace host::leds {
 namespace {
 
 constexpr int lightCount = 3;
-// In LightState's order.
+// In dv::LightState's order.
 const char* const indicatorNames[lightCount] = {"Caps Lock", "Scroll Lock", "Num Lock"};
 
 struct SavedLight {
@@ -39,81 +39,16 @@ bool followsLockOnly(const SavedLight& light) {
   return light.index >= 0 && (light.map.flags & XkbIM_NoExplicit) != 0;
 }
 
-bool& lightOf(LightState& state, int n) {
+bool& lightOf(dv::LightState& state, int n) {
   return n == 0 ? state.caps : n == 1 ? state.scroll : state.num;
 }
 
-// ---- protocol errors -----------------------------------------------------------
-// Xlib's default handler ends the process. Errors on our own connections are
-// counted; any other goes on to the handler that was there before.
-std::mutex errorsLock;
-std::map<Display*, int> errorCounts;
-std::set<Display*> lostConnections;
-XErrorHandler previousHandler = nullptr;
-
-// Instead of Xlib's exit(): the host learns of the loss on its own connection and
-// stops the saver; until then every use of this one fails.
-void markLost(Display* display, void*) {
-  std::lock_guard guard(errorsLock);
-  lostConnections.insert(display);
-}
-
-bool connectionLost(Display* display) {
-  std::lock_guard guard(errorsLock);
-  return lostConnections.count(display) != 0;
-}
-
-int countError(Display* display, XErrorEvent* event) {
-  {
-    std::lock_guard guard(errorsLock);
-    auto it = errorCounts.find(display);
-    if (it != errorCounts.end()) {
-      ++it->second;
-      return 0;
-    }
-  }
-  return previousHandler != nullptr ? previousHandler(display, event) : 0;
-}
-
-void watchErrors(Display* display) {
-  std::lock_guard guard(errorsLock);
-  static bool installed = false;
-  if (!installed) {
-    previousHandler = XSetErrorHandler(countError);
-    installed = true;
-  }
-  errorCounts[display] = 0;
-  XSetIOErrorExitHandler(display, markLost, nullptr);
-}
-
-// True when the connection may be closed; a lost one is left alone, since closing it
-// would wait for a server that is gone.
-bool forgetErrors(Display* display) {
-  std::lock_guard guard(errorsLock);
-  errorCounts.erase(display);
-  return lostConnections.count(display) == 0;
-}
-
-// Waits for the server to answer everything sent; false if any of it failed.
-bool syncClean(Display* display) {
-  if (connectionLost(display)) return false;
-  XSync(display, False);
-  std::lock_guard guard(errorsLock);
-  int& count = errorCounts[display];
-  const bool clean = count == 0;
-  count = 0;
-  return clean;
-}
-
 // ---- connection and state ---------------------------------------------------------
-Display* openDisplay(const char* name, std::string& error) {
+x11::DisplayHandle openDisplay(const char* name, std::string& error) {
   int event = 0, base = 0, reason = 0;
   int major = XkbMajorVersion, minor = XkbMinorVersion;
   Display* display = XkbOpenDisplay(name, &event, &base, &major, &minor, &reason);
-  if (display != nullptr) {
-    watchErrors(display);
-    return display;
-  }
+  if (display != nullptr) return x11::adoptDisplay(display);
   const std::string shown = name != nullptr ? name : (XDisplayName(nullptr));
   switch (reason) {
     case XkbOD_NonXkbServer:
@@ -128,10 +63,6 @@ Display* openDisplay(const char* name, std::string& error) {
           shown.empty() ? "no X display (DISPLAY is not set)" : "cannot open X display " + shown;
   }
   return nullptr;
-}
-
-void closeDisplay(Display* display) {
-  if (forgetErrors(display)) XCloseDisplay(display);
 }
 
 bool readIndicators(Display* display, unsigned& leds) {
@@ -173,7 +104,7 @@ bool saveState(Display* display, X11Method method, SavedX11& saved, std::string&
     error = "cannot read the keyboard state of display " + saved.display;
     return false;
   }
-  return syncClean(display);
+  return x11::syncClean(display);
 }
 
 // Sets the maps of the given indicators; the rest of the keymap's maps are kept.
@@ -225,7 +156,7 @@ bool putBack(Display* display, const SavedX11& saved, std::string& message) {
       setIndicator(display, n, (saved.leds >> light.index) & 1u);
     }
   }
-  ok = syncClean(display) && ok;
+  ok = x11::syncClean(display) && ok;
   unsigned leds = 0, locked = 0;
   if (!ok || !readIndicators(display, leds) || !readLocked(display, locked)) {
     message = "the keyboard lights of display " + saved.display + " could not be put back";
@@ -330,19 +261,19 @@ enum class Drive { none, direct, lockState };
 
 class X11Lights final : public RealLights {
  public:
-  X11Lights(Display* display, const SavedX11& saved) : display_(display), saved_(saved) {}
+  X11Lights(x11::DisplayHandle display, const SavedX11& saved)
+      : connection_(std::move(display)), display_(connection_.get()), saved_(saved) {}
   ~X11Lights() override {
     std::string message;
     restore(message);
-    closeDisplay(display_);
   }
 
   const char* name() const override { return "x11"; }
 
-  bool readLights(LightState& out) override {
+  bool readLights(dv::LightState& out) override {
     std::lock_guard guard(lock_);
     unsigned leds = 0;
-    if (connectionLost(display_) || !readIndicators(display_, leds)) return false;
+    if (x11::connectionLost(display_) || !readIndicators(display_, leds)) return false;
     for (int n = 0; n < lightCount; ++n) {
       const int index = saved_.lights[n].index;
       lightOf(out, n) = index >= 0 && ((leds >> index) & 1u) != 0;
@@ -350,10 +281,10 @@ class X11Lights final : public RealLights {
     return true;
   }
 
-  bool writeLights(const LightState& lights) override {
+  bool writeLights(const dv::LightState& lights) override {
     std::lock_guard guard(lock_);
-    if (restored_ || connectionLost(display_) || !prepare()) return false;
-    LightState wanted = lights;
+    if (restored_ || x11::connectionLost(display_) || !prepare()) return false;
+    dv::LightState wanted = lights;
     unsigned lockAffect = 0, lockValues = 0;
     for (int n = 0; n < lightCount; ++n) {
       const bool on = lightOf(wanted, n);
@@ -364,14 +295,14 @@ class X11Lights final : public RealLights {
       }
     }
     if (lockAffect != 0) XkbLockModifiers(display_, XkbUseCoreKbd, lockAffect, lockValues);
-    return syncClean(display_);
+    return x11::syncClean(display_);
   }
 
   bool restore(std::string& message) override {
     std::lock_guard guard(lock_);
     if (restored_) return restoredClean_;
     restored_ = true;
-    if (prepared_ && connectionLost(display_)) {
+    if (prepared_ && x11::connectionLost(display_)) {
       message = "the X server went away before the keyboard lights were put back";
       restoredClean_ = false;
       return false;
@@ -401,11 +332,12 @@ class X11Lights final : public RealLights {
         drives_[n] = Drive::lockState;
       }
     }
-    return setIndicatorMaps(display_, maps, saved_) && syncClean(display_);
+    return setIndicatorMaps(display_, maps, saved_) && x11::syncClean(display_);
   }
 
   std::mutex lock_;
-  Display* display_;
+  const x11::DisplayHandle connection_;
+  Display* const display_;
   const SavedX11 saved_;
   Drive drives_[lightCount] = {};
   bool prepared_ = false;
@@ -417,15 +349,14 @@ class X11Lights final : public RealLights {
 
 std::unique_ptr<RealLights> openX11Lights(const char* displayName, X11Method method,
                                           std::string& error) {
-  Display* display = openDisplay(displayName, error);
-  if (display == nullptr) return nullptr;
+  x11::DisplayHandle display = openDisplay(displayName, error);
+  if (!display) return nullptr;
   SavedX11 saved;
-  if (!saveState(display, method, saved, error)) {
+  if (!saveState(display.get(), method, saved, error)) {
     if (error.empty()) error = "cannot read the keyboard lights of display " + saved.display;
-    closeDisplay(display);
     return nullptr;
   }
-  return std::make_unique<X11Lights>(display, saved);
+  return std::make_unique<X11Lights>(std::move(display), saved);
 }
 
 bool restoreX11Lights(const std::string& savedState, std::string& message) {
@@ -435,14 +366,12 @@ bool restoreX11Lights(const std::string& savedState, std::string& message) {
     return false;
   }
   std::string error;
-  Display* display = openDisplay(saved.display.c_str(), error);
-  if (display == nullptr) {
+  const x11::DisplayHandle display = openDisplay(saved.display.c_str(), error);
+  if (!display) {
     message = error;
     return false;
   }
-  const bool ok = putBack(display, saved, message);
-  closeDisplay(display);
-  return ok;
+  return putBack(display.get(), saved, message);
 }
 
-}  // namespace dv::leds
+}  // namespace host::leds

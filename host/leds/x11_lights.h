@@ -6,7 +6,7 @@
 
 #include "real_lights.h"
 
-namespace dv::leds {
+namespace host::leds {
 
 enum class X11Method {
   // Lights alone: an indicator that only follows its lock state has its map cleared
@@ -24,4 +24,4 @@ std::unique_ptr<RealLights> openX11Lights(const char* displayName, X11Method met
 // Puts back a state that savedState() of an X11 backend wrote.
 bool restoreX11Lights(const std::string& savedState, std::string& message);
 
-}  // namespace dv::leds
+}  // namespace host::leds

@@ -12,12 +12,12 @@ bool sameLights(const dv::LightState& a, const dv::LightState& b) {
 }
 
 dv::Picture drawLightColumn(const dv::LightState& lights, int32_t height) {
-  const dv::Picture strip = dv::leds::drawLightStrip(lights);
+  const dv::Picture strip = host::leds::drawLightStrip(lights);
   dv::Picture column;
   column.width = lightColumnWidth;
   column.height = height;
   column.rgb.assign(static_cast<size_t>(column.width) * static_cast<size_t>(height),
-                    dv::leds::stripBackground);
+                    host::leds::stripBackground);
   std::copy(strip.rgb.begin(), strip.rgb.end(), column.rgb.begin());
   return column;
 }
@@ -25,9 +25,9 @@ dv::Picture drawLightColumn(const dv::LightState& lights, int32_t height) {
 }  // namespace
 
 const std::vector<uint32_t>& lightColumnColours() {
-  static const std::vector<uint32_t> colours{dv::leds::stripBackground, dv::leds::lampGreen,
-                                             dv::leds::lampAmber, dv::leds::lampOff,
-                                             dv::leds::stripLetter};
+  static const std::vector<uint32_t> colours{host::leds::stripBackground, host::leds::lampGreen,
+                                             host::leds::lampAmber, host::leds::lampOff,
+                                             host::leds::stripLetter};
   return colours;
 }
 
@@ -36,7 +36,7 @@ int32_t framedWidth(int32_t screenWidth) {
 }
 
 int32_t framedHeight(int32_t screenHeight) {
-  return std::max(screenHeight, dv::leds::lightStripHeight);
+  return std::max(screenHeight, host::leds::lightStripHeight);
 }
 
 dv::Picture besideLightColumn(const dv::Picture& screen, const dv::LightState& lights) {

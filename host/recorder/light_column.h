@@ -14,7 +14,7 @@
 
 namespace host {
 
-constexpr int32_t lightColumnWidth = dv::leds::lightStripWidth;
+constexpr int32_t lightColumnWidth = host::leds::lightStripWidth;
 
 // Every colour the column uses, for the recording's palette.
 const std::vector<uint32_t>& lightColumnColours();

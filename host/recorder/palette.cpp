@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "dormivue/graphics.h"
+#include "dormivue/inspect.h"
 #include "recorder/quantizer.h"
 
 namespace host {
@@ -19,11 +21,18 @@ int32_t squaredDistance(uint32_t a, uint32_t b) {
 
 }  // namespace
 
-// The values of CLR_BACKGROUND (white) .. CLR_PALEGRAY, with CLR_NEUTRAL as black.
+// In index order, each value once: white and black first, then the table's other
+// colours (the GIF's first entries, and so its bytes, depend on this order).
 const std::vector<uint32_t>& tableColours() {
-  static const std::vector<uint32_t> colours{
-      0xFFFFFF, 0x000000, 0x0000FF, 0xFF0000, 0xFF00FF, 0x00FF00, 0x00FFFF, 0xFFFF00,
-      0x808080, 0x000080, 0x800000, 0x800080, 0x008000, 0x008080, 0x808000, 0xCCCCCC};
+  static const std::vector<uint32_t> colours = [] {
+    std::vector<uint32_t> distinct;
+    for (LONG index = CLR_WHITE; index <= CLR_PALEGRAY; ++index) {
+      const uint32_t rgb = dv::defaultColourOf(index).value();
+      if (std::find(distinct.begin(), distinct.end(), rgb) == distinct.end())
+        distinct.push_back(rgb);
+    }
+    return distinct;
+  }();
   return colours;
 }
 

@@ -13,7 +13,7 @@ constexpr size_t paletteSize = 256;
 // The last entry is no colour: in a frame it marks the pels that stay as they were.
 constexpr uint8_t transparentIndex = 255;
 
-// The sixteen distinct colours of the platform's default colour table (indices 0..15).
+// The sixteen distinct colours of the platform's default colour table, in index order.
 const std::vector<uint32_t>& tableColours();
 
 // 256 entries: the table colours first, then the `extra` colours that the table

@@ -1,9 +1,11 @@
 // The parts of `run` that need no display: window identifiers, the choice of target,
-// which input stops the saver, and XScreenSaver's spelling of the options.
+// the area that a full-screen saver covers, which input stops the saver, and
+// XScreenSaver's spelling of the options.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include "commands/run.h"
+#include "display/desktop_area.h"
 #include "display/display_target.h"
 #include "display/stop_reason.h"
 
@@ -75,6 +77,34 @@ SDL_Event ofType(uint32_t type) {
   SDL_Event event{};
   event.type = type;
   return event;
+}
+
+TEST(DesktopArea, CoversEveryMonitor) {
+  using host::display::MonitorBounds;
+  struct Case {
+    const char* name;
+    std::vector<MonitorBounds> monitors;
+    MonitorBounds area;
+  };
+  const Case cases[] = {
+      {"one", {{0, 0, 1920, 1080}}, {0, 0, 1920, 1080}},
+      {"side by side, different heights",
+       {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}},
+       {0, 0, 3200, 1080}},
+      {"the second left of the first",
+       {{0, 0, 1024, 768}, {-1280, -100, 1280, 1024}},
+       {-1280, -100, 2304, 1024}},
+      {"stacked", {{0, 0, 1024, 768}, {0, 768, 1024, 768}}, {0, 0, 1024, 1536}},
+      {"mirrored", {{0, 0, 800, 600}, {0, 0, 800, 600}}, {0, 0, 800, 600}},
+      {"an empty one among them", {{0, 0, 0, 0}, {100, 50, 640, 480}}, {100, 50, 640, 480}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto area = host::display::desktopArea(c.monitors);
+    ASSERT_TRUE(area);
+    EXPECT_EQ(*area, c.area);
+  }
+  EXPECT_FALSE(host::display::desktopArea({}));
 }
 
 TEST(InputWatch, SmallMovesAreToleratedAndLargerOnesStop) {

@@ -4,13 +4,14 @@
 namespace {
 
 struct MODULE_SETTINGS {
-  ULONG version;
-  LONG enabled;
-  LONG speed;
+  frame::SettingsHead head;
   LONG value;
 };
 MODULE_SETTINGS settings{};
-const MODULE_SETTINGS defaults{SETTINGS_VERSION, 1, 4, 0};
+constexpr DvSettingsField fields[] = {
+    frame::versionField, frame::enabledField, frame::speedField(4),
+    frame::numberField("value", offsetof(MODULE_SETTINGS, value), 0, 9, 0, 0)};
+constexpr DvSettingsTable table = frame::settingsTableOf<MODULE_SETTINGS>(fields);
 const DvString strings[] = {{IDS_TITLE, "Stand-in"}};
 
 void drawNothing(void*) {}
@@ -18,5 +19,5 @@ void drawNothing(void*) {}
 }  // namespace
 
 const frame::ModuleDefinition frame::moduleDefinition{
-    &settings, sizeof settings, &defaults, drawNothing, strings, 1, nullptr, 0, nullptr, 0, nullptr,
+    &settings, &table, drawNothing, strings, 1, nullptr, 0, nullptr, 0, nullptr,
 };

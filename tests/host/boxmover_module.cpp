@@ -152,7 +152,8 @@ const DvExport exports[] = {
     {SAVER_PROC_ORDINAL, "SAVER_PROC", reinterpret_cast<void*>(&SAVER_PROC)},
 };
 const DvString strings[] = {{1, title}};
-const DvModuleDescriptor descriptor{exports, 2, strings, 1, nullptr, 0, nullptr, 0, initRoutine};
+const DvModuleDescriptor descriptor{exports, 2,       strings, 1,           nullptr,
+                                    0,       nullptr, 0,       initRoutine, nullptr};
 
 __attribute__((constructor)) void registerModule() {
   DvRegisterModule(&descriptor);

@@ -29,7 +29,7 @@ class LightsAfterExit : public X11Display {
   void SetUp() override {
     X11Display::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    if (!std::filesystem::exists(ledwink)) GTEST_SKIP() << "ledwink is not built";
+    ASSERT_TRUE(std::filesystem::exists(ledwink)) << ledwink << " is not built";
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     // Num Lock locked and lit, Caps Lock off: ledwink puts every light out first.
     setStartState(false, true, false);

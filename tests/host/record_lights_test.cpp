@@ -75,8 +75,8 @@ std::string nameOf(const dv::LightState& l) {
 // The column's pels of a picture (0x00RRGGBB, top row first, `width` wide).
 std::vector<uint32_t> stripOf(const std::vector<uint32_t>& rgb, int32_t width) {
   std::vector<uint32_t> strip;
-  for (int32_t y = 0; y < dv::leds::lightStripHeight; ++y) {
-    for (int32_t x = 0; x < dv::leds::lightStripWidth; ++x) {
+  for (int32_t y = 0; y < host::leds::lightStripHeight; ++y) {
+    for (int32_t x = 0; x < host::leds::lightStripWidth; ++x) {
       strip.push_back(rgb[static_cast<size_t>(y * width + screenWidth + x)]);
     }
   }
@@ -122,7 +122,7 @@ std::vector<std::string> recordLedwink(const ScratchFolder& folder, const std::s
 }
 
 TEST(RecordLights, TheGifShowsTheLightsBesideTheScreenAsTheModuleSetsThem) {
-  if (!std::filesystem::exists(ledwink)) GTEST_SKIP() << "ledwink is not built";
+  ASSERT_TRUE(std::filesystem::exists(ledwink)) << ledwink << " is not built";
   ScratchFolder folder;
   const auto result =
       hosttest::runDormivue(folder, recordLedwink(folder, folder.file("l.gif"), "3"));
@@ -147,11 +147,11 @@ TEST(RecordLights, TheGifShowsTheLightsBesideTheScreenAsTheModuleSetsThem) {
     const auto expected = journal.at(frame * framePeriodMs);
     if (!expected) continue;
     ++checked;
-    EXPECT_EQ(stripOf(picture, gif.width), dv::leds::drawLightStrip(*expected).rgb)
+    EXPECT_EQ(stripOf(picture, gif.width), host::leds::drawLightStrip(*expected).rgb)
         << "frame " << frame << " should show " << nameOf(*expected);
     EXPECT_EQ(picture[static_cast<size_t>(60 * gif.width + 80)], 0x000000u) << frame;
     EXPECT_EQ(picture[static_cast<size_t>(100 * gif.width + screenWidth + 40)],
-              dv::leds::stripBackground)
+              host::leds::stripBackground)
         << frame;
     const std::string name = nameOf(*expected);
     if (name != "---" && (seen.empty() || seen.back() != name)) seen.push_back(name);
@@ -164,7 +164,7 @@ TEST(RecordLights, TheGifShowsTheLightsBesideTheScreenAsTheModuleSetsThem) {
 }
 
 TEST(RecordLights, ThePngShowsTheLightsAtTheEnd) {
-  if (!std::filesystem::exists(ledwink)) GTEST_SKIP() << "ledwink is not built";
+  ASSERT_TRUE(std::filesystem::exists(ledwink)) << ledwink << " is not built";
   ScratchFolder folder;
   const auto result =
       hosttest::runDormivue(folder, recordLedwink(folder, folder.file("l.png"), "1"));
@@ -185,7 +185,7 @@ TEST(RecordLights, ThePngShowsTheLightsAtTheEnd) {
   const auto expected = JournalLights(folder.file("j.jsonl")).at(1000);
   ASSERT_TRUE(expected.has_value());
   EXPECT_EQ(stripOf(rgb, static_cast<int32_t>(image.width)),
-            dv::leds::drawLightStrip(*expected).rgb);
+            host::leds::drawLightStrip(*expected).rgb);
 }
 
 // A screen lower than the strip still shows all of it, with black under the screen.
@@ -197,10 +197,10 @@ TEST(RecordLights, AScreenLowerThanTheStripGetsBlackBeneath) {
   const dv::LightState lights{false, true, false};
   const dv::Picture framed = host::besideLightColumn(screen, lights);
   ASSERT_EQ(framed.width, 20 + host::lightColumnWidth);
-  ASSERT_EQ(framed.height, dv::leds::lightStripHeight);
+  ASSERT_EQ(framed.height, host::leds::lightStripHeight);
   EXPECT_EQ(framed.rgb[0], 0xFF0000u);
   EXPECT_EQ(framed.rgb[static_cast<size_t>(20 * framed.width)], 0x000000u);
-  const dv::Picture strip = dv::leds::drawLightStrip(lights);
+  const dv::Picture strip = host::leds::drawLightStrip(lights);
   for (int32_t y = 0; y < strip.height; ++y) {
     for (int32_t x = 0; x < strip.width; ++x) {
       ASSERT_EQ(framed.rgb[static_cast<size_t>(y * framed.width + 20 + x)],

@@ -7,7 +7,7 @@
 namespace {
 
 using dv::LightState;
-using namespace dv::leds;
+using namespace host::leds;
 
 uint32_t at(const dv::Picture& p, int x, int y) {
   return p.rgb[static_cast<size_t>(y * p.width + x)];

@@ -68,7 +68,7 @@ TEST_F(LightsChoice, RealLightsThatCannotBeHadFallBackWithOneNotice) {
     ScopedEnv display("DISPLAY", c.display);
     ScopedEnv wayland("WAYLAND_DISPLAY", c.wayland);
     std::string notice;
-    auto lights = dv::leds::openLights(c.kind, c.virtualClock, notice);
+    auto lights = host::leds::openLights(c.kind, c.virtualClock, notice);
     EXPECT_EQ(lights, nullptr);
     if (c.notice == nullptr) {
       EXPECT_EQ(notice, "");
@@ -85,33 +85,33 @@ TEST_F(LightsChoice, OnlyOneOpenerDrivesTheRealLights) {
   for (const char* kind : {"x11", "auto"}) {
     SCOPED_TRACE(kind);
     std::string notice;
-    auto first = dv::leds::openLights(kind, false, notice);
+    auto first = host::leds::openLights(kind, false, notice);
     ASSERT_NE(first, nullptr) << notice;
     EXPECT_EQ(notice, "");
     EXPECT_STREQ(first->name(), "x11");
     EXPECT_TRUE(stateFileExists());
 
-    auto second = dv::leds::openLights("x11", false, notice);
+    auto second = host::leds::openLights("x11", false, notice);
     EXPECT_EQ(second, nullptr);
     EXPECT_NE(notice.find("another Dormivue process"), std::string::npos) << notice;
 
     first.reset();
     EXPECT_FALSE(stateFileExists());
-    auto third = dv::leds::openLights("x11", false, notice);
+    auto third = host::leds::openLights("x11", false, notice);
     EXPECT_NE(third, nullptr) << notice;
   }
 }
 
 TEST_F(LightsChoice, ALockLetGoOfWhileWaitingIsTaken) {
   std::string notice;
-  auto first = dv::leds::openLights("x11", false, notice);
+  auto first = host::leds::openLights("x11", false, notice);
   ASSERT_NE(first, nullptr) << notice;
   std::thread ending([&first] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     first.reset();
   });
   // The bound is far above the owner's end, so that a slow machine still sees it go.
-  auto second = dv::leds::openLights("x11", false, notice, std::chrono::seconds(30));
+  auto second = host::leds::openLights("x11", false, notice, std::chrono::seconds(30));
   ending.join();
   EXPECT_NE(second, nullptr) << notice;
   EXPECT_EQ(notice, "");
@@ -124,7 +124,7 @@ void killedRun() {
   ASSERT_GE(child, 0);
   if (child == 0) {
     std::string notice;
-    auto lights = dv::leds::openLights("x11", false, notice);
+    auto lights = host::leds::openLights("x11", false, notice);
     if (lights == nullptr || !lights->writeLights(LightState{true, true, true})) _exit(1);
     raise(SIGKILL);
     _exit(2);
@@ -143,7 +143,7 @@ TEST_F(LightsChoice, TheStateOfAKilledRunComesBack) {
   EXPECT_TRUE(indicatorOn("Scroll Lock"));
   ASSERT_TRUE(stateFileExists());
   std::string message;
-  EXPECT_EQ(dv::leds::restoreSavedLights(message), 0) << message;
+  EXPECT_TRUE(host::leds::restoreSavedLights(message)) << message;
   EXPECT_EQ(ledMask(), leds);
   EXPECT_EQ(lockedMods(), locked);
   EXPECT_FALSE(stateFileExists());
@@ -151,7 +151,7 @@ TEST_F(LightsChoice, TheStateOfAKilledRunComesBack) {
   // The next opener puts a killed run's state back before it saves its own.
   killedRun();
   std::string notice;
-  auto lights = dv::leds::openLights("x11", false, notice);
+  auto lights = host::leds::openLights("x11", false, notice);
   ASSERT_NE(lights, nullptr) << notice;
   EXPECT_EQ(ledMask(), leds);
   ASSERT_TRUE(lights->writeLights(LightState{true, false, false}));
@@ -162,25 +162,25 @@ TEST_F(LightsChoice, TheStateOfAKilledRunComesBack) {
 
 TEST_F(LightsChoice, RestoreCommandWithoutOrWithADamagedStateFile) {
   std::string message;
-  EXPECT_EQ(dv::leds::restoreSavedLights(message), 0);
+  EXPECT_TRUE(host::leds::restoreSavedLights(message));
   EXPECT_NE(message.find("no keyboard lights state"), std::string::npos) << message;
 
   std::ofstream(stateFile()) << "backend x11\ndisplay\n";
-  EXPECT_EQ(dv::leds::restoreSavedLights(message), 1);
+  EXPECT_FALSE(host::leds::restoreSavedLights(message));
   EXPECT_NE(message.find("damaged"), std::string::npos) << message;
   EXPECT_TRUE(stateFileExists());
 
   std::ofstream(stateFile()) << "\x01\x02 rubbish";
-  EXPECT_EQ(dv::leds::restoreSavedLights(message), 1);
+  EXPECT_FALSE(host::leds::restoreSavedLights(message));
   EXPECT_NE(message.find("damaged"), std::string::npos) << message;
 }
 
 TEST_F(LightsChoice, RestoreCommandLeavesALiveOwnerAlone) {
   std::string notice;
-  auto lights = dv::leds::openLights("x11", false, notice);
+  auto lights = host::leds::openLights("x11", false, notice);
   ASSERT_NE(lights, nullptr) << notice;
   std::string message;
-  EXPECT_EQ(dv::leds::restoreSavedLights(message), 1);
+  EXPECT_FALSE(host::leds::restoreSavedLights(message));
   EXPECT_NE(message.find("another Dormivue process"), std::string::npos) << message;
   EXPECT_TRUE(stateFileExists());
 }

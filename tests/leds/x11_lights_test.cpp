@@ -7,7 +7,7 @@
 namespace {
 
 using dv::LightState;
-using dv::leds::X11Method;
+using host::leds::X11Method;
 
 const X11Method methods[] = {X11Method::lightsAlone, X11Method::lockState};
 
@@ -15,9 +15,9 @@ const char* methodName(X11Method method) {
   return method == X11Method::lightsAlone ? "lightsAlone" : "lockState";
 }
 
-std::unique_ptr<dv::leds::RealLights> open(X11Method method) {
+std::unique_ptr<host::leds::RealLights> open(X11Method method) {
   std::string error;
-  auto lights = dv::leds::openX11Lights(nullptr, method, error);
+  auto lights = host::leds::openX11Lights(nullptr, method, error);
   EXPECT_NE(lights, nullptr) << error;
   return lights;
 }
@@ -105,7 +105,7 @@ TEST_F(X11Lights, SavedStateRestoresFromAnotherConnection) {
     ASSERT_TRUE(lights->writeLights(LightState{false, false, true}));
     // As after a crash: the backend's connection is gone without putting anything back.
     std::string message;
-    ASSERT_TRUE(dv::leds::restoreX11Lights(saved, message)) << message;
+    ASSERT_TRUE(host::leds::restoreX11Lights(saved, message)) << message;
     EXPECT_EQ(ledMask(), leds);
     EXPECT_EQ(lockedMods(), locked);
     lights.reset();
@@ -118,14 +118,14 @@ TEST_F(X11Lights, DamagedSavedStateIsRefused) {
                                  "light 9 0 0 0 0 0 0 0 0 0 0\n"};
   for (const std::string& text : damaged) {
     std::string message;
-    EXPECT_FALSE(dv::leds::restoreX11Lights(text, message)) << text;
+    EXPECT_FALSE(host::leds::restoreX11Lights(text, message)) << text;
     EXPECT_NE(message.find("damaged"), std::string::npos) << text;
   }
 }
 
 TEST(X11LightsOpen, NoDisplayIsReported) {
   std::string error;
-  auto lights = dv::leds::openX11Lights(":98765", X11Method::lightsAlone, error);
+  auto lights = host::leds::openX11Lights(":98765", X11Method::lightsAlone, error);
   EXPECT_EQ(lights, nullptr);
   EXPECT_NE(error.find(":98765"), std::string::npos) << error;
 }

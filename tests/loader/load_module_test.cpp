@@ -129,10 +129,7 @@ TEST_F(Load, AModuleLoadedAgainStartsAfresh) {
 TEST_F(Load, FreeIsRefusedWhileAThreadOfTheModuleRuns) {
   const HMODULE module = load("dvtestmod");
   TID worker = proc<TestStartWorker>(module, ordinalStartWorker)();
-  if (worker == 0) {
-    DosFreeModule(module);
-    GTEST_SKIP() << "no threads on this platform build yet";
-  }
+  ASSERT_NE(worker, 0u) << "the module's worker thread did not start";
   EXPECT_EQ(DosFreeModule(module), ERROR_BUSY);
   EXPECT_EQ(query(module, queryAttachCount), 1u) << "a refused free leaves the module loaded";
   proc<TestStopWorker>(module, ordinalStopWorker)();

@@ -91,7 +91,7 @@ const DvIconImage iconImages[] = {{2, 2, 0, 0, "F00F"}};
 const DvIcon icons[] = {{1, iconImages, 1}};
 
 const DvModuleDescriptor descriptor = {
-    exports, 5, strings, 3, dialogs, 1, icons, 1, initRoutine,
+    exports, 5, strings, 3, dialogs, 1, icons, 1, initRoutine, nullptr,
 };
 
 __attribute__((constructor)) void registerModule() {

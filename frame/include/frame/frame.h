@@ -5,13 +5,10 @@
 
 #include "dormivue/platform.h"
 #include "dormivue/saver_protocol.h"
+#include "frame/settings_record.h"
 
-#define SETTINGS_VERSION 0x00010002u
-#define IDS_TITLE 1u
 #define IDD_CONFIGURATION 3000u
 #define IDI_MODULE 10001u
-#define IDC_ENABLED 3001u
-#define IDC_SPEED 4001u
 #define IDC_SPEED_LABEL 4002u
 
 namespace frame {
@@ -62,6 +59,19 @@ bool pacingRequested();
 // The host's anchor block, for a drawing thread's seed.
 HAB anchorBlock();
 
+// What a drawing thread draws on: the saver window's presentation space and the
+// screen size, at least one pel each way so that random values can be reduced
+// modulo it.
+struct Screen {
+  HPS ps;
+  LONG width;
+  LONG height;
+};
+Screen drawingScreen();
+// The C library's generator, which belongs to the module; for the steps that take a
+// source of non-negative pseudo-random values.
+int randomValue();
+
 // The delay that `speed` selects: 70, 50, 30, 10 ms, else none.
 ULONG frameDelay(LONG speed);
 // End of a frame: DosSleep(1) without pacing, then the speed's frame delay.
@@ -75,9 +85,8 @@ T setting(T& field) {
 
 // Supplied by each module.
 struct ModuleDefinition {
-  void* record;          // the module's MODULE_SETTINGS
-  ULONG recordSize;      // 16, or 24 for bounce
-  const void* defaults;  // a MODULE_SETTINGS holding the defaults
+  void* record;                     // the module's MODULE_SETTINGS (isSettingsRecord)
+  const DvSettingsTable* settings;  // its fields, with their defaults (tableFitsRecord)
   void (*drawingThread)(void*);
   const DvString* strings;
   ULONG stringCount;
@@ -88,12 +97,5 @@ struct ModuleDefinition {
   PFNWP dialogProc;  // null: the module has no dialog yet
 };
 extern const ModuleDefinition moduleDefinition;
-
-// The settings head shared by every module's MODULE_SETTINGS.
-struct SettingsHead {
-  ULONG version;
-  LONG enabled;
-  LONG speed;
-};
 
 }  // namespace frame

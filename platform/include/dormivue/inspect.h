@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,9 @@ DV_API void setDesktopPicture(const Picture& picture, const std::string& name);
 DV_API void useBuiltinDesktop();
 DV_API std::string desktopName();
 DV_API uint32_t readPixel(int32_t x, int32_t y);  // platform coordinates, y up
+// The RGB value (0x00RRGGBB) of a colour index of the default colour table
+// (CLR_WHITE .. CLR_PALEGRAY); nothing for any other index.
+DV_API std::optional<uint32_t> defaultColourOf(LONG index);
 // Copies the screen top row first, as pictures are stored.
 DV_API void copyScreen(Picture& out);
 // Copies the rectangle top row first: out[0] is its top-left pel and outStride counts
@@ -148,5 +152,8 @@ DV_API std::string loaderError();  // why the last DosLoadModule failed
 // A loaded module's dialog template; null when the module or the template is missing.
 // It stays valid while the module stays loaded.
 DV_API const DvDialog* findModuleDialog(HMODULE module, ULONG id);
+// A loaded module's settings table; null when the module is missing or keeps no
+// record. It stays valid while the module stays loaded.
+DV_API const DvSettingsTable* findModuleSettings(HMODULE module);
 
 }  // namespace dv

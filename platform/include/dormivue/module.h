@@ -46,6 +46,36 @@ typedef struct DvIcon {
   ULONG imageCount;
 } DvIcon;
 
+// How a settings field is edited and shown.
+typedef enum DvFieldKind {
+  DV_FIELD_NUMBER,   // a count or a position, low..high
+  DV_FIELD_FLAG,     // 0 off, nonzero on; the dialog writes 0 or 1 (low 0, high 1)
+  DV_FIELD_LIST,     // the index of an entry of `entries` (low 0, high entryCount - 1)
+  DV_FIELD_VERSION,  // the record's version mark: any value but the default makes the
+                     // module replace the whole record with the defaults
+} DvFieldKind;
+
+// One field of a module's settings record: a little-endian 32-bit word.
+typedef struct DvSettingsField {
+  const char* name;   // as `dormivue profile` shows it and `configure --set` takes it
+  ULONG offset;       // byte offset in the record, a multiple of 4
+  LONG low;           // the range the dialog enforces or offers, both ends included;
+  LONG high;          // a stored value outside it is kept, and clamped where it is used
+  LONG defaultValue;  // what a new or replaced record holds
+  ULONG controlId;    // the dialog control that edits the field; 0 when none does
+  DvFieldKind kind;
+  const char* const* entries;  // DV_FIELD_LIST: the name of each value, 0 first; else null
+  ULONG entryCount;
+} DvSettingsField;
+
+// A module's settings record as a whole: its size and every field, the common head
+// (version, enabled, speed) first, in record order without gaps.
+typedef struct DvSettingsTable {
+  ULONG recordSize;  // bytes, 4 per field
+  const DvSettingsField* fields;
+  ULONG fieldCount;
+} DvSettingsTable;
+
 typedef ULONG (*DvInitRoutine)(HMODULE module, ULONG flag);
 
 typedef struct DvModuleDescriptor {
@@ -58,6 +88,7 @@ typedef struct DvModuleDescriptor {
   const DvIcon* icons;
   ULONG iconCount;
   DvInitRoutine init;
+  const DvSettingsTable* settings;  // null: the module keeps no settings record
 } DvModuleDescriptor;
 
 DV_BEGIN_C

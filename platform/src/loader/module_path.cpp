@@ -1,10 +1,12 @@
 // Where modules are looked for: DORMIVUE_MODULE_PATH, the build tree, the install folder.
 #include "loader/module_path.h"
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "dormivue/inspect.h"
 #include "loader/module_table.h"
@@ -28,6 +30,18 @@ bool isRegularFile(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// Found from where this library lies, so that an installed tree works from any folder.
+std::string installFolder() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&modulePath), &info) == 0 || info.dli_fname == nullptr) {
+    return "";
+  }
+  // The name holds the runpath as written ("bin/../lib/..."); users read it in listings.
+  const std::filesystem::path library = std::filesystem::path(info.dli_fname).lexically_normal();
+  if (!library.has_parent_path()) return "";
+  return (library.parent_path().parent_path() / DV_MODULE_FOLDER_BESIDE).string();
+}
+
 }  // namespace
 
 std::vector<std::string> modulePath() {
@@ -38,7 +52,7 @@ std::vector<std::string> modulePath() {
     std::lock_guard guard(s.lock);
     folders.insert(folders.end(), s.buildTreeDirs.begin(), s.buildTreeDirs.end());
   }
-  folders.push_back(DV_INSTALL_MODULE_DIR);
+  if (std::string folder = installFolder(); !folder.empty()) folders.push_back(std::move(folder));
   return folders;
 }
 

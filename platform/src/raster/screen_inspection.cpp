@@ -1,6 +1,7 @@
 // The host's and the tests' view of the screen. These calls cost nothing and are
 // not journalled.
 #include "dormivue/inspect.h"
+#include "raster/colour_table.h"
 #include "raster/surface.h"
 
 namespace dv {
@@ -26,6 +27,10 @@ void useBuiltinDesktop() {
 std::string desktopName() {
   return raster::Surface::screen().desktopName();
 }
+std::optional<uint32_t> defaultColourOf(LONG index) {
+  return raster::colourOfIndex(index);
+}
+
 uint32_t readPixel(int32_t x, int32_t y) {
   return raster::Surface::screen().pixel(x, y);
 }

@@ -1,5 +1,5 @@
-// The saver protocol between a host and a module: the two exports and the
-// function codes of SAVER_PROC.
+// The saver protocol between a host and a module: the two exports, the function
+// codes of SAVER_PROC, and the string of a module's title.
 #pragma once
 
 #include "dormivue/types.h"
@@ -14,6 +14,9 @@
 #define MODULESOURCE_VERSION_VALUE 0x00010002u
 #define MODULESOURCE_VERSION_ORDINAL 1u
 #define SAVER_PROC_ORDINAL 2u
+
+// The module title in every module's string table.
+#define IDS_TITLE 1u
 
 // The result is pointer-sized: for SAVER_QUERY_NAME it is the caller's buffer address,
 // which a 32-bit word held on the original platform.

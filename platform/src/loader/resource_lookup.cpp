@@ -1,4 +1,4 @@
-// The host's and the tests' look at a module's dialog templates.
+// The host's and the tests' look at a module's dialog templates and settings table.
 #include "dormivue/inspect.h"
 #include "internal/resources.h"
 
@@ -6,6 +6,10 @@ namespace dv {
 
 const DvDialog* findModuleDialog(HMODULE module, ULONG id) {
   return resources::findDialog(module, id);
+}
+
+const DvSettingsTable* findModuleSettings(HMODULE module) {
+  return resources::findSettings(module);
 }
 
 }  // namespace dv

@@ -1,0 +1,48 @@
+# The Debian package: `cpack -G DEB` in the release build tree (or the `package-deb`
+# target). Dependencies come from the libraries actually linked (dpkg-shlibdeps).
+find_program(DV_GZIP gzip REQUIRED)
+
+# Debian wants the manual page and the changelog compressed, without a time stamp in them.
+function(dv_gzip_for_install source output)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${DV_GZIP} -9nc ${source} > ${output}
+    DEPENDS ${source}
+    VERBATIM)
+endfunction()
+
+set(dv_package_dir ${CMAKE_BINARY_DIR}/package)
+file(MAKE_DIRECTORY ${dv_package_dir})
+dv_gzip_for_install(${CMAKE_SOURCE_DIR}/host/dormivue.1 ${dv_package_dir}/dormivue.1.gz)
+dv_gzip_for_install(${CMAKE_SOURCE_DIR}/cmake/debian/changelog ${dv_package_dir}/changelog.gz)
+add_custom_target(dormivue-docs ALL
+  DEPENDS ${dv_package_dir}/dormivue.1.gz ${dv_package_dir}/changelog.gz)
+
+install(FILES ${dv_package_dir}/dormivue.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/copyright ${dv_package_dir}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME dormivue)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Dormivue team <dormivue@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "four screen-saver modules and their saver host")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Dormivue runs four screen savers: a map coloured with four colours (Tessmap),
+a trail of bouncing lines (Caromel), a flight through white stars (Astrevo)
+and blinking keyboard lights (Ledwink). The dormivue program shows them full
+screen, records them as animated GIFs, and runs them as XScreenSaver hacks.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/lib)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Release builds carry line tables for debugging; the package does not.
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)
+
+add_custom_target(package-deb
+  COMMAND ${CMAKE_CPACK_COMMAND} -G DEB --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+  USES_TERMINAL)

@@ -1,0 +1,22 @@
+// The area that every monitor together shows: a full-screen saver covers all of it, as
+// one picture, so that no monitor is left showing the desktop.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+namespace host::display {
+
+struct MonitorBounds {
+  int x = 0;  // on the desktop, y down
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const MonitorBounds&) const = default;
+};
+
+// The smallest rectangle that holds every monitor; none for an empty list. Parts of it
+// that no monitor shows (monitors of different heights) are drawn but never seen.
+std::optional<MonitorBounds> desktopArea(const std::vector<MonitorBounds>& monitors);
+
+}  // namespace host::display

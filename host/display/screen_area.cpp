@@ -1,0 +1,30 @@
+#include "display/screen_area.h"
+
+#include <algorithm>
+
+namespace host::display {
+
+std::optional<SurfaceArea> screenAreaOnSurface(const RECTL& dirty, int32_t screenWidth,
+                                               int32_t screenHeight, int32_t surfaceWidth,
+                                               int32_t surfaceHeight) {
+  const RECTL r{std::max(dirty.xLeft, 0), std::max(dirty.yBottom, 0),
+                std::min({dirty.xRight, screenWidth, surfaceWidth}),
+                std::min(dirty.yTop, screenHeight)};
+  const int32_t top = screenHeight - r.yTop;
+  const int32_t rows = std::min(r.yTop - r.yBottom, surfaceHeight - top);
+  const int32_t columns = r.xRight - r.xLeft;
+  if (columns <= 0 || rows <= 0 || top < 0) return std::nullopt;
+  return SurfaceArea{RECTL{r.xLeft, r.yTop - rows, r.xRight, r.yTop}, r.xLeft, top, columns, rows};
+}
+
+RECTL boundingBox(const std::vector<RECTL>& rects) {
+  if (rects.empty()) return RECTL{0, 0, 0, 0};
+  RECTL box = rects.front();
+  for (const RECTL& r : rects) {
+    box = RECTL{std::min(box.xLeft, r.xLeft), std::min(box.yBottom, r.yBottom),
+                std::max(box.xRight, r.xRight), std::max(box.yTop, r.yTop)};
+  }
+  return box;
+}
+
+}  // namespace host::display

@@ -1,0 +1,28 @@
+// Where a dirty rectangle of the platform screen (rows counted up from the bottom) lands
+// on a window's pixels (rows counted down from the top), clipped to both.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "dormivue/types.h"
+
+namespace host::display {
+
+struct SurfaceArea {
+  RECTL screen;  // the part of the dirty rectangle that the surface shows
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t columns = 0;
+  int32_t rows = 0;
+};
+
+std::optional<SurfaceArea> screenAreaOnSurface(const RECTL& dirty, int32_t screenWidth,
+                                               int32_t screenHeight, int32_t surfaceWidth,
+                                               int32_t surfaceHeight);
+
+// The smallest rectangle holding all of them (none: an empty one).
+RECTL boundingBox(const std::vector<RECTL>& rects);
+
+}  // namespace host::display

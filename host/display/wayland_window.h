@@ -1,0 +1,41 @@
+// The saver on a Wayland compositor, without SDL: an xdg-shell window of its own whose
+// shared-memory buffers take the platform screen's dirty area. SDL 2.26's Wayland video
+// crashes on a compositor that offers no input seat (a headless one), and a saver must
+// run there too.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "display/display_target.h"
+#include "display/presentation_loop.h"
+#include "display/stop_reason.h"
+
+namespace host::display {
+
+class WaylandWindow {
+ public:
+  // Connected, configured and sized, nothing shown yet. Null with the reason in error.
+  static std::unique_ptr<WaylandWindow> open(const DisplayTarget& target, std::string& error);
+  ~WaylandWindow();
+  WaylandWindow(const WaylandWindow&) = delete;
+  WaylandWindow& operator=(const WaylandWindow&) = delete;
+
+  int32_t width() const;
+  int32_t height() const;
+
+  // Copies the whole platform screen and shows it.
+  void presentAll();
+  // Presents what the module draws until input over the window, the compositor closing
+  // it, the signal flag or the time limit.
+  StopReason presentUntilStopped(const LoopLimits& limits);
+
+  struct State;
+
+ private:
+  explicit WaylandWindow(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace host::display

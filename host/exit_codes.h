@@ -1,0 +1,12 @@
+// The exit statuses of dormivue. Scripts and XScreenSaver read them, so they are
+// fixed here and nowhere else.
+#pragma once
+
+namespace host {
+
+constexpr int exitSuccess = 0;
+constexpr int exitFailure = 1;         // the command could not do its work; said on stderr
+constexpr int exitUsage = 2;           // the command line was wrong
+constexpr int exitInternalError = 70;  // an exception reached main (EX_SOFTWARE)
+
+}  // namespace host

@@ -1,0 +1,15 @@
+// Which kind of graphical session the program runs in, told from the environment the
+// way SDL and Xlib tell it: one answer for the display and the keyboard lights alike.
+#pragma once
+
+namespace host {
+
+enum class SessionKind {
+  x11,      // DISPLAY is set (an X server, or Xwayland beside a Wayland one)
+  wayland,  // only WAYLAND_DISPLAY is set: no program may read the screen or set lights
+  none,     // neither: a text console, or no display at all
+};
+
+SessionKind sessionKind();
+
+}  // namespace host

@@ -1,0 +1,87 @@
+#include "x11_connection.h"
+
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace host::x11 {
+namespace {
+
+std::mutex trapLock;
+std::map<Display*, int> failureCounts;
+std::set<Display*> lostConnections;
+XErrorHandler previousHandler = nullptr;
+
+// Instead of Xlib's exit(): the host learns of the loss on its own connection and
+// stops the saver; until then every use of this one fails.
+void markLost(Display* display, void*) {
+  std::lock_guard guard(trapLock);
+  lostConnections.insert(display);
+}
+
+int countFailure(Display* display, XErrorEvent* event) {
+  {
+    std::lock_guard guard(trapLock);
+    const auto it = failureCounts.find(display);
+    if (it != failureCounts.end()) {
+      ++it->second;
+      return 0;
+    }
+  }
+  return previousHandler != nullptr ? previousHandler(display, event) : 0;
+}
+
+void watch(Display* display) {
+  std::lock_guard guard(trapLock);
+  static bool installed = false;
+  if (!installed) {
+    previousHandler = XSetErrorHandler(countFailure);
+    installed = true;
+  }
+  failureCounts[display] = 0;
+  XSetIOErrorExitHandler(display, markLost, nullptr);
+}
+
+}  // namespace
+
+// A lost connection is left open: closing it would wait for a server that is gone.
+void DisplayCloser::operator()(Display* display) const {
+  {
+    std::lock_guard guard(trapLock);
+    failureCounts.erase(display);
+    if (lostConnections.count(display) != 0) return;
+  }
+  XCloseDisplay(display);
+}
+
+DisplayHandle openDisplay(const char* name, std::string& error) {
+  Display* display = XOpenDisplay(name);
+  if (display == nullptr) {
+    const std::string shown = name != nullptr ? name : XDisplayName(nullptr);
+    error = shown.empty() ? "no X display (DISPLAY is not set)" : "cannot open X display " + shown;
+    return nullptr;
+  }
+  return adoptDisplay(display);
+}
+
+DisplayHandle adoptDisplay(Display* display) {
+  watch(display);
+  return DisplayHandle(display);
+}
+
+bool connectionLost(Display* display) {
+  std::lock_guard guard(trapLock);
+  return lostConnections.count(display) != 0;
+}
+
+bool syncClean(Display* display) {
+  if (connectionLost(display)) return false;
+  XSync(display, False);
+  std::lock_guard guard(trapLock);
+  int& count = failureCounts[display];
+  const bool clean = count == 0;
+  count = 0;
+  return clean;
+}
+
+}  // namespace host::x11

@@ -1,0 +1,32 @@
+// Our connections to the X server (desktop capture, keyboard lights). Xlib reports a
+// failed request through one process-wide handler, whose default ends the process;
+// one trap counts the failures of our own connections instead and hands any other
+// connection's to the handler that was there before.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <memory>
+#include <string>
+
+namespace host::x11 {
+
+struct DisplayCloser {
+  void operator()(Display* display) const;
+};
+// A connection that the trap watches until it is closed.
+using DisplayHandle = std::unique_ptr<Display, DisplayCloser>;
+
+// XOpenDisplay (name null: $DISPLAY); null with the reason in error.
+DisplayHandle openDisplay(const char* name, std::string& error);
+// A connection opened another way (XkbOpenDisplay, say), watched from now on.
+DisplayHandle adoptDisplay(Display* display);
+
+// True once the server went away under the connection; every use of it fails then.
+bool connectionLost(Display* display);
+
+// Waits until the server has answered everything sent on the connection; false if any
+// of it failed since the last check.
+bool syncClean(Display* display);
+
+}  // namespace host::x11

@@ -1,0 +1,92 @@
+// A desktop of two monitors side by side on one X screen (as xrandr defines them):
+// the full-screen saver leaves neither showing the desktop, and input over the second
+// stops it. SDL 2.26 reports such monitors as one display; its own display list is
+// covered by the desktop area's tests.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "program_run.h"
+#include "xvfb_server.h"
+
+// Xlib's macros clash with the headers above: it comes last.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace {
+
+constexpr int monitorWidth = 640;
+constexpr int monitorHeight = 480;
+constexpr unsigned long desktopColour = 0x405060;
+
+// Pels of the desktop's own colour in columns [left, right) of the shot.
+int desktopPelsIn(const dvtest::Screenshot& shot, int left, int right) {
+  int count = 0;
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = left; x < right; ++x) count += shot.at(x, y) == desktopColour;
+  }
+  return count;
+}
+
+class TwoMonitors : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server_ = std::make_unique<dvtest::XvfbServer>(2 * monitorWidth, monitorHeight);
+    if (server_->display().empty()) GTEST_SKIP() << "no Xvfb to run on";
+    x_ = server_->connection();
+    const std::string display = "DISPLAY=" + server_->display() + " ";
+    if (std::system("command -v xrandr >/dev/null") == 0) {
+      const std::string half =
+          std::to_string(monitorWidth) + "/160x" + std::to_string(monitorHeight) + "/120+";
+      std::system(
+          (display + "xrandr --setmonitor left " + half + "0+0 none >/dev/null 2>&1").c_str());
+      std::system((display + "xrandr --setmonitor right " + half + std::to_string(monitorWidth) +
+                   "+0 none >/dev/null 2>&1")
+                      .c_str());
+    }
+    XSetWindowBackground(x_, DefaultRootWindow(x_), desktopColour);
+    XClearWindow(x_, DefaultRootWindow(x_));
+    XSync(x_, False);
+  }
+
+  dvtest::Running startLedwink() {
+    const std::string ledwink = std::string(DV_MODULE_DIR) + "/ledwink.so";
+    return dvtest::startDormivue({"run", ledwink, "--leds", "simulated", "--seconds", "60"},
+                                 {"DISPLAY=" + server_->display(), "SDL_AUDIODRIVER=dummy"});
+  }
+
+  bool bothBlanked() {
+    return dvtest::waitUntil([&] {
+      const auto shot = dvtest::takeScreenshot(x_, DefaultRootWindow(x_));
+      return shot.width == 2 * monitorWidth && desktopPelsIn(shot, 0, monitorWidth) == 0 &&
+             desktopPelsIn(shot, monitorWidth, 2 * monitorWidth) == 0;
+    });
+  }
+
+  std::unique_ptr<dvtest::XvfbServer> server_;
+  Display* x_ = nullptr;
+};
+
+TEST_F(TwoMonitors, BothAreBlankedAndInputOnTheSecondStopsTheSaver) {
+  if (!std::filesystem::exists(std::string(DV_MODULE_DIR) + "/ledwink.so")) {
+    GTEST_SKIP() << "ledwink is not built";
+  }
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (!XTestQueryExtension(x_, &event, &error, &major, &minor)) GTEST_SKIP() << "no XTest";
+  const int second = monitorWidth + monitorWidth / 2;
+  XTestFakeMotionEvent(x_, 0, second, monitorHeight / 2, 0);
+  XSync(x_, False);
+  const auto running = startLedwink();
+  ASSERT_TRUE(bothBlanked());
+  XTestFakeMotionEvent(x_, 0, second + 40, monitorHeight / 2 + 40, 0);
+  XSync(x_, False);
+  const auto finished = dvtest::waitFor(running, 20);
+  EXPECT_TRUE(finished.exited) << finished.errors;
+  EXPECT_EQ(finished.status, 0) << finished.errors;
+  if (!finished.exited) kill(running.pid, SIGKILL);
+}
+
+}  // namespace

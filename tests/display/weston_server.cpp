@@ -1,0 +1,108 @@
+#include "weston_server.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "desktop/picture_file.h"
+#include "program_run.h"
+
+extern char** environ;
+
+namespace dvtest {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* socketName = "dormivue-test";
+
+bool westonInstalled() {
+  return std::system("command -v weston >/dev/null 2>&1") == 0;
+}
+
+}  // namespace
+
+WestonServer::WestonServer(int width, int height) {
+  if (!westonInstalled()) return;
+  std::string folder = (fs::temp_directory_path() / "dormivue-weston-XXXXXX").string();
+  if (mkdtemp(folder.data()) == nullptr) return;
+  runtimeDir_ = folder;
+  std::vector<std::string> args{"weston",
+                                "--backend=headless-backend.so",
+                                "--use-pixman",
+                                "--debug",
+                                "--idle-time=0",
+                                std::string("--socket=") + socketName,
+                                "--width=" + std::to_string(width),
+                                "--height=" + std::to_string(height)};
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    if (!entry.starts_with("XDG_RUNTIME_DIR=") && !entry.starts_with("WAYLAND_DISPLAY=") &&
+        !entry.starts_with("DISPLAY=")) {
+      env.push_back(entry);
+    }
+  }
+  env.push_back("XDG_RUNTIME_DIR=" + runtimeDir_);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const std::string log = runtimeDir_ + "/weston.log";
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT, 0600);
+  const int spawned = posix_spawnp(&pid_, "weston", &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    pid_ = -1;
+    return;
+  }
+  const fs::path socketFile = fs::path(runtimeDir_) / socketName;
+  if (waitUntil([&] { return fs::exists(socketFile) || !processAlive(pid_); }, 20) &&
+      fs::exists(socketFile)) {
+    socket_ = socketName;
+  }
+}
+
+WestonServer::~WestonServer() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (!runtimeDir_.empty()) {
+    std::error_code ignored;
+    fs::remove_all(runtimeDir_, ignored);
+  }
+}
+
+std::vector<std::string> WestonServer::clientEnvironment() const {
+  return {"XDG_RUNTIME_DIR=" + runtimeDir_, "WAYLAND_DISPLAY=" + socket_};
+}
+
+std::optional<dv::Picture> WestonServer::screenshot() const {
+  const fs::path folder = fs::path(runtimeDir_) / "shots";
+  std::error_code error;
+  fs::remove_all(folder, error);
+  fs::create_directories(folder, error);
+  const std::string line = "cd '" + folder.string() + "' && env -u DISPLAY XDG_RUNTIME_DIR='" +
+                           runtimeDir_ + "' WAYLAND_DISPLAY=" + socket_ +
+                           " weston-screenshooter >/dev/null 2>&1";
+  if (std::system(line.c_str()) != 0) return std::nullopt;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    dv::Picture picture;
+    std::string ignored;
+    if (host::readPicture(entry.path().string(), picture, ignored)) return picture;
+  }
+  return std::nullopt;
+}
+
+}  // namespace dvtest

@@ -1,0 +1,36 @@
+// A headless weston of one test program's own: its own XDG_RUNTIME_DIR, so that neither
+// the user's session nor another test's compositor is touched, and screenshots of what
+// it shows through weston's debug screenshooter.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dormivue/inspect.h"
+
+namespace dvtest {
+
+class WestonServer {
+ public:
+  // Empty socket() when weston is missing or does not start; the test then skips.
+  WestonServer(int width, int height);
+  ~WestonServer();
+  WestonServer(const WestonServer&) = delete;
+  WestonServer& operator=(const WestonServer&) = delete;
+
+  const std::string& socket() const { return socket_; }
+  // What a client needs to reach this compositor and no X server.
+  std::vector<std::string> clientEnvironment() const;
+  // The output as the compositor shows it, or none when the screenshooter fails.
+  std::optional<dv::Picture> screenshot() const;
+
+ private:
+  pid_t pid_ = -1;
+  std::string runtimeDir_;
+  std::string socket_;
+};
+
+}  // namespace dvtest

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The Debian package as a user gets it: built by CPack from this build tree into a
+# temporary folder, then its file list, its unpacked program, or lintian's verdict.
+# Usage: package_test.sh BUILD_DIR contents|lintian
+set -euo pipefail
+build=$1
+check=$2
+skipped=77
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+if [ "$check" = lintian ] && ! command -v lintian >/dev/null; then
+  echo "lintian is not installed"
+  exit $skipped
+fi
+
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log"; exit 1; }
+deb=$(echo "$work"/out/dormivue_*.deb)
+[ -f "$deb" ] || { echo "no package made"; cat "$work/cpack.log"; exit 1; }
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+check_contents() {
+  local expected="$work/expected" actual="$work/actual"
+  cat >"$expected" <<'LIST'
+./usr/bin/dormivue
+./usr/lib/dormivue/modules/bounce.so
+./usr/lib/dormivue/modules/ledwink.so
+./usr/lib/dormivue/modules/space.so
+./usr/lib/dormivue/modules/tessmap.so
+./usr/lib/dormivue/platform/libdormivue-platform.so
+./usr/share/doc/dormivue/changelog.gz
+./usr/share/doc/dormivue/copyright
+./usr/share/man/man1/dormivue.1.gz
+LIST
+  # Files only: a stray install (a test helper, a header) shows up as a difference.
+  dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort >"$actual"
+  diff -u "$expected" "$actual" || fail "the package's files differ from the list above"
+
+  local depends
+  depends=$(dpkg-deb -f "$deb" Depends)
+  for library in libc6 libsdl2-2.0-0 libsqlite3-0; do
+    [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
+  done
+
+  # The unpacked tree, in a folder of its own, finds its platform library and modules.
+  dpkg -x "$deb" "$work/root"
+  mkdir -p "$work/runtime"
+  chmod 700 "$work/runtime"
+  local listing
+  listing=$(env -u DORMIVUE_MODULE_PATH USER_INI="$work/profile.db" XDG_RUNTIME_DIR="$work/runtime" \
+    XDG_CONFIG_HOME="$work/config" "$work/root/usr/bin/dormivue" list)
+  echo "$listing"
+  for title in Tessmap Caromel Astrevo Ledwink; do
+    grep -q "\"$title\".*$work/root/usr/lib/dormivue/modules/" <<<"$listing" ||
+      fail "the unpacked dormivue list does not show $title from the unpacked tree"
+  done
+  [ "$(wc -l <<<"$listing")" -eq 4 ] || fail "dormivue list shows more than the four modules"
+
+  zcat "$work/root/usr/share/man/man1/dormivue.1.gz" | grep -q '^\.TH DORMIVUE 1' ||
+    fail "the manual page is not dormivue(1)"
+}
+
+check_lintian() {
+  # Run as root in CI; lintian says so on stderr, which is not a finding.
+  local report
+  report=$(lintian --fail-on error,warning "$deb" 2>/dev/null) || { echo "$report"; fail "lintian"; }
+  echo "${report:-lintian: no findings}"
+}
+
+case "$check" in
+  contents) check_contents ;;
+  lintian) check_lintian ;;
+  *) fail "unknown check $check" ;;
+esac
