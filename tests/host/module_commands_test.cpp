@@ -69,8 +69,11 @@ std::string copyProgramWithoutModules(const ScratchFolder& folder) {
   const fs::path program = DV_DORMIVUE_PROGRAM;
   const std::string copy = folder.file("copy/bin/dormivue");
   fs::copy_file(program, copy);
-  fs::create_directory_symlink(program.parent_path().parent_path() / "lib",
-                               folder.file("copy/lib"));
+  // A copy, not a link: the platform library looks for the modules beside itself.
+  fs::create_directories(folder.file("copy/lib"));
+  for (const auto& entry : fs::directory_iterator(program.parent_path().parent_path() / "lib")) {
+    fs::copy_file(entry.path(), folder.file("copy/lib/" + entry.path().filename().string()));
+  }
   return copy;
 }
 
@@ -80,9 +83,11 @@ TEST(ModuleCommands, AProgramWithoutItsModulesSaysWhereItLookedAndFails) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"list"}, std::vector<std::string>{"enable", "tessmap"}}) {
     SCOPED_TRACE(args[0]);
-    const auto result = hosttest::runProgram(program, folder, args);
+    // The build's runpath would find the build tree's library, and its modules.
+    const auto result =
+        hosttest::runProgram(program, folder, args, {{"LD_LIBRARY_PATH", folder.file("copy/lib")}});
     EXPECT_NE(result.exitCode, 0);
-    EXPECT_THAT(result.err, HasSubstr("lib/dormivue"));
+    EXPECT_THAT(result.err, HasSubstr(folder.file("copy/")));  // where it looked
     EXPECT_THAT(result.err, HasSubstr("DORMIVUE_MODULE_PATH"));
   }
 }
