@@ -4,7 +4,7 @@
 # medians. Every figure is the median of REPS runs (the machine may be shared).
 #   bench/figures.sh                 all of it
 #   REPS=5 RATE_SECONDS=20 bench/figures.sh
-#   bench/figures.sh rate stop       only some sections (rate, stop, record, micro)
+#   bench/figures.sh rate stop       only some sections (rate, stop, record, micro, peers)
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -12,11 +12,11 @@ REPS=${REPS:-3}
 RATE_SECONDS=${RATE_SECONDS:-10}
 JOBS=${JOBS:-6}
 sections=("$@")
-[ ${#sections[@]} -eq 0 ] && sections=(rate stop record micro)
+[ ${#sections[@]} -eq 0 ] && sections=(rate stop record micro peers)
 for section in "${sections[@]}"; do
   case $section in
-    rate | stop | record | micro) ;;
-    *) echo "unknown section $section (rate, stop, record, micro)" >&2; exit 2 ;;
+    rate | stop | record | micro | peers) ;;
+    *) echo "unknown section $section (rate, stop, record, micro, peers)" >&2; exit 2 ;;
   esac
 done
 
@@ -28,9 +28,12 @@ dormivue=$build/bin/dormivue
 export DORMIVUE_MODULE_PATH=$PWD/$build/modules
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+xvfb=
+trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 # The recorder reads and writes a profile: a fresh one, never the user's.
 export USER_INI=$work/profile.db
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime
 
 # The value of KEY in a line of key=value pairs.
 field() { tr ' ' '\n' | sed -n "s/^$1=//p"; }
@@ -174,10 +177,84 @@ micro_section() {
     r, (r <= 1.5 ? \"ok\" : \"TOO SLOW\") }"
 }
 
+# ---- on a display, side by side with the nearest XScreenSaver hacks ---------------
+# One Xvfb at 1920x1080 for every run; CPU is what the client and the X server used
+# between PEER_FROM and PEER_TO seconds after the start, in % of one core.
+PEER_FROM=${PEER_FROM:-5}
+PEER_TO=${PEER_TO:-25}
+hacks=/usr/libexec/xscreensaver
+peer_cases=("bounce|speed 2|qix" "space|speed 4|wormhole" "tessmap||tessellimage" "ledwink|a black screen|")
+
+ticks_of() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
+peak_rss_kb() { sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\).*/\1/p' "/proc/$1/status" 2>/dev/null; }
+
+# Runs "$@" on the display and prints "client_percent server_percent peak_rss_kb".
+measure_on_display() {
+  "$@" >/dev/null 2>"$work/peer-stderr" &
+  local client=$! hz
+  hz=$(getconf CLK_TCK)
+  sleep "$PEER_FROM"
+  local c0 s0 c1 s1 rss
+  c0=$(ticks_of "$client")
+  s0=$(ticks_of "$xvfb")
+  sleep $((PEER_TO - PEER_FROM))
+  c1=$(ticks_of "$client")
+  s1=$(ticks_of "$xvfb")
+  rss=$(peak_rss_kb "$client")
+  kill -TERM "$client" 2>/dev/null || true
+  wait "$client" 2>/dev/null || true
+  awk -v c="$((c1 - c0))" -v s="$((s1 - s0))" -v hz="$hz" -v span="$((PEER_TO - PEER_FROM))" \
+    -v rss="${rss:-0}" 'BEGIN { printf "%.2f %.2f %d\n", 100 * c / hz / span,
+      100 * s / hz / span, rss }'
+}
+
+peers_section() {
+  command -v Xvfb >/dev/null || { echo "(peers: no Xvfb)"; return; }
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  xvfb=$!
+  local tries=0
+  while [ ! -s "$work/display" ] && [ $tries -lt 50 ]; do sleep 0.1; tries=$((tries + 1)); done
+  export DISPLAY=:$(cat "$work/display")
+  # The hacks read ~/.xscreensaver: a private home, never the user's.
+  mkdir -p "$work/home"
+  echo
+  echo "### On a display: dormivue and the nearest XScreenSaver hacks (Xvfb 1920x1080," \
+    "CPU from $PEER_FROM s to $PEER_TO s in % of one core, client + X server; peak RSS)"
+  echo
+  echo "| run | dormivue | X server | total | RSS | peer (\`-root\`) | peer total | ratio | peer RSS |"
+  echo "|---|---|---|---|---|---|---|---|---|"
+  local entry module label peer
+  for entry in "${peer_cases[@]}"; do
+    IFS='|' read -r module label peer <<<"$entry"
+    local own client server rss
+    own=$(measure_on_display "$dormivue" run "$module")
+    read -r client server rss <<<"$own"
+    local total
+    total=$(awk "BEGIN { print $client + $server }")
+    local peerText="—" peerTotal="—" ratio="—" peerRss="—"
+    if [ -n "$peer" ] && [ -x "$hacks/$peer" ]; then
+      local pc ps pr
+      read -r pc ps pr <<<"$(HOME=$work/home measure_on_display "$hacks/$peer" -root)"
+      peerTotal=$(awk "BEGIN { printf \"%.2f%%\", $pc + $ps }")
+      peerText="$peer: $pc% + $ps%"
+      ratio=$(awk "BEGIN { t = $pc + $ps; if (t > 0) printf \"%.2fx\", $total / t; else print \"—\" }")
+      peerRss=$(awk "BEGIN { printf \"%.1f MB\", $pr / 1024 }")
+    fi
+    printf '| `run %s`%s | %.2f%% | %.2f%% | %.2f%% | %.1f MB | %s | %s | %s | %s |\n' "$module" \
+      "${label:+ ($label)}" "$client" "$server" "$total" "$(awk "BEGIN { print $rss / 1024 }")" \
+      "$peerText" "$peerTotal" "$ratio" "$peerRss"
+  done
+  kill -TERM "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  xvfb=
+  unset DISPLAY
+}
+
 machine
 wanted rate && rate_section
 wanted stop && stop_section
 wanted record && record_section
 wanted micro && micro_section
+wanted peers && peers_section
 echo
 machine

@@ -8,5 +8,5 @@ const frame::ModuleDefinition frame::moduleDefinition{
     bounce::drawLineTrail,     bounce::moduleStrings,
     bounce::moduleStringCount, bounce::moduleDialogs,
     bounce::moduleDialogCount, bounce::moduleIcons,
-    bounce::moduleIconCount,   nullptr,
+    bounce::moduleIconCount,   &bounce::dialogTable,
 };

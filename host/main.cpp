@@ -1,4 +1,6 @@
 // dormivue: runs, records and manages screen-saver modules.
+#include <malloc.h>
+
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -10,6 +12,7 @@
 #include "display/sdl_video.h"
 #include "exit_codes.h"
 #include "module_search.h"
+#include "nice_value.h"
 #include "signals.h"
 
 namespace {
@@ -39,6 +42,9 @@ int dispatch(const host::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Screens and pictures are large: each goes back to the system when freed. glibc's
+  // sliding threshold would otherwise keep a freed one in the heap for the next.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   // Before any thread starts, so that every thread inherits the blocked signals.
   host::blockStopSignals();
   std::vector<std::string> args = host::spellHackOptions(argc, argv);
@@ -46,6 +52,13 @@ int main(int argc, char** argv) {
   for (std::string& arg : args) argp.push_back(arg.data());
   const host::ParseResult parsed = host::parseCommandLine(argc, argp.data());
   if (!parsed.options) return parsed.exitCode;
+  // Before the signal thread, so that every thread of the run shares it.
+  if (parsed.options->command == host::Command::run) {
+    std::string error;
+    if (!host::niceAtLeast(parsed.options->run.nice, error)) {
+      std::fprintf(stderr, "dormivue: %s\n", error.c_str());
+    }
+  }
   host::StopSignalWatcher signals(host::display::wakePresentationLoop);
   host::setUpModuleSearch();
   // Caught here so that the stack unwinds: on the way, the commands stop the module

@@ -34,6 +34,7 @@ const DvDialogItem items[] = {
 }  // namespace
 
 const DvDialog moduleDialogs[moduleDialogCount] = {
-    {IDD_CONFIGURATION, items, sizeof items / sizeof items[0]}};
+    {IDD_CONFIGURATION, items, sizeof items / sizeof items[0], dialogStyle::speedSlider,
+     dialogStyle::speedSliderCount}};
 
 }  // namespace ledwink

@@ -14,7 +14,7 @@ const ModuleDefinition moduleDefinition{
     ledwink::blinkLights,       ledwink::moduleStrings,
     ledwink::moduleStringCount, ledwink::moduleDialogs,
     ledwink::moduleDialogCount, ledwink::moduleIcons,
-    ledwink::moduleIconCount,   nullptr,
+    ledwink::moduleIconCount,   &ledwink::dialogTable,
 };
 
 }  // namespace frame

@@ -17,5 +17,6 @@ constexpr ULONG moduleDialogCount = 1;
 extern const DvString moduleStrings[moduleStringCount];
 extern const DvIcon moduleIcons[moduleIconCount];
 extern const DvDialog moduleDialogs[moduleDialogCount];
+extern const frame::DialogTable dialogTable;
 
 }  // namespace space

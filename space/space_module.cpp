@@ -8,5 +8,5 @@ const frame::ModuleDefinition frame::moduleDefinition{
     space::flyStars,          space::moduleStrings,
     space::moduleStringCount, space::moduleDialogs,
     space::moduleDialogCount, space::moduleIcons,
-    space::moduleIconCount,   nullptr,
+    space::moduleIconCount,   &space::dialogTable,
 };

@@ -27,5 +27,5 @@ const frame::ModuleDefinition frame::moduleDefinition{
     tessmap::moduleDialogCount,
     icons,
     1,
-    nullptr,
+    &tessmap::dialogTable,
 };

@@ -13,5 +13,6 @@ void drawMaps(void*);
 
 constexpr ULONG moduleDialogCount = 1;
 extern const DvDialog moduleDialogs[moduleDialogCount];
+extern const frame::DialogTable dialogTable;
 
 }  // namespace tessmap

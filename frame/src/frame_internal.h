@@ -28,4 +28,7 @@ MRESULT saverWindowProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
 
 void pacingLoop(ULONG);
 
+// The configuration dialog's procedure, run by SAVER_CONFIGURE.
+MRESULT configDialogProc(HWND dialog, ULONG message, MPARAM mp1, MPARAM mp2);
+
 }  // namespace frame

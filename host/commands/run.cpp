@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <random>
+#include <utility>
 
 #include "command_line.h"
 #include "desktop/picture_file.h"
@@ -85,13 +87,14 @@ bool setUpDesktop(const Options& options, const display::DisplayTarget& target,
   if (!options.desktop.empty()) {
     dv::Picture picture;
     if (!readPicture(options.desktop, picture, error)) return false;
-    dv::setDesktopPicture(picture, std::filesystem::path(options.desktop).filename().string());
+    dv::setDesktopPicture(std::move(picture),
+                          std::filesystem::path(options.desktop).filename().string());
     return true;
   }
   std::string why;
-  const auto captured = window == nullptr ? std::nullopt : captureUnderWindow(target, *window, why);
+  auto captured = window == nullptr ? std::nullopt : captureUnderWindow(target, *window, why);
   if (captured) {
-    dv::setDesktopPicture(*captured, "screen");
+    dv::setDesktopPicture(std::move(*captured), "screen");
   } else {
     dv::useBuiltinDesktop();
   }
@@ -132,6 +135,7 @@ class RunSession {
   std::unique_ptr<display::SaverWindow> window_;     // X11, through SDL
   std::unique_ptr<display::WaylandWindow> wayland_;  // Wayland, without SDL
   std::unique_ptr<SaverModule> module_;
+  std::once_flag tonesOpened_;
   std::unique_ptr<display::TonePlayer> tones_;
   OutputFile journal_;
 };
@@ -165,6 +169,9 @@ bool RunSession::prepare(std::string& error) {
         "lights are simulated");
   }
   if (!setUpDesktop(options_, *target, window_.get(), error)) return false;
+  // The screen now holds the desktop and nothing repaints it during a run: no second
+  // full-screen copy is kept.
+  dv::releaseDesktopPicture();
   // A Wayland session lets no program set the lights; it was said above.
   selectLights(session == SessionKind::wayland ? LightsKind::simulated : options_.leds);
   return loadModule(error);
@@ -220,11 +227,17 @@ void RunSession::closeJournal() {
   if (!journal_.commit(error)) say(error);
 }
 
+// The sound libraries load at the first tone: a module that never beeps never pays for
+// them. The sink runs on the module's thread; the module has stopped before it is reset.
 void RunSession::startTones() {
-  std::string notice;
-  tones_ = display::TonePlayer::open(notice);
-  if (!notice.empty()) say(notice);
-  if (tones_) dv::setToneSink(tones_->sink());
+  dv::setToneSink([this](uint32_t frequency, uint32_t milliseconds) {
+    std::call_once(tonesOpened_, [this] {
+      std::string notice;
+      tones_ = display::TonePlayer::open(notice);
+      if (!notice.empty()) say(notice);
+    });
+    if (tones_) tones_->play(frequency, milliseconds);
+  });
 }
 
 int RunSession::run() {
@@ -273,6 +286,10 @@ void addRunCommand(CLI::App& app, Options& options) {
   run->add_option("--trace", options.trace, "write the journal of platform calls to FILE");
   run->add_option("--leds", options.run.leds, "keyboard lights: simulated, x11, console or auto")
       ->check(CLI::IsMember({"simulated", "x11", "console", "auto"}))
+      ->capture_default_str();
+  run->add_option("--nice", options.run.nice,
+                  "run at least this nice (0..19), as XScreenSaver runs its hacks")
+      ->check(CLI::Range(0, 19))
       ->capture_default_str();
   run->add_flag("--root", options.run.root, "draw on the root window (XScreenSaver: -root)");
   run->add_option("--window-id", options.run.windowId,

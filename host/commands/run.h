@@ -20,6 +20,7 @@ struct RunOptions {
   bool root = false;                  // -root
   std::string windowId;               // -window-id
   std::string leds = "auto";
+  int nice = 10;  // at least this nice value (--nice)
 };
 
 void addRunCommand(CLI::App& app, Options& options);

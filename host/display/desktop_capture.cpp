@@ -26,32 +26,32 @@ uint32_t channel(unsigned long pixel, unsigned long mask) {
   return top == 0 ? 0 : (value * 255 + top / 2) / top;
 }
 
-std::optional<dv::Picture> toPicture(XImage& image, std::string& error) {
+bool trueColour(const XImage& image, std::string& error) {
   if (image.red_mask == 0 || image.green_mask == 0 || image.blue_mask == 0) {
     error = "the screen uses colour maps, not true colour";
-    return std::nullopt;
+    return false;
   }
-  dv::Picture picture;
-  picture.width = image.width;
-  picture.height = image.height;
-  picture.rgb.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+  return true;
+}
+
+// Converts a band of rows into picture rows top..top + image.height - 1.
+void convertBand(const XImage& image, dv::Picture& picture, int top) {
   const bool plain = image.bits_per_pixel == 32 && image.red_mask == 0xFF0000 &&
                      image.green_mask == 0xFF00 && image.blue_mask == 0xFF &&
                      image.byte_order == LSBFirst;
   for (int y = 0; y < image.height; ++y) {
-    uint32_t* out = picture.rgb.data() + static_cast<size_t>(y) * image.width;
+    uint32_t* out = picture.rgb.data() + static_cast<size_t>(top + y) * picture.width;
     if (plain) {
       const auto* row = reinterpret_cast<const uint32_t*>(image.data + y * image.bytes_per_line);
       std::transform(row, row + image.width, out, [](uint32_t p) { return p & 0xFFFFFFu; });
       continue;
     }
     for (int x = 0; x < image.width; ++x) {
-      const unsigned long p = XGetPixel(&image, x, y);
+      const unsigned long p = XGetPixel(const_cast<XImage*>(&image), x, y);
       out[x] = channel(p, image.red_mask) << 16 | channel(p, image.green_mask) << 8 |
                channel(p, image.blue_mask);
     }
   }
-  return picture;
 }
 
 x11::DisplayHandle openDisplay(std::string& error) {
@@ -60,14 +60,26 @@ x11::DisplayHandle openDisplay(std::string& error) {
   return display;
 }
 
+// Read in bands, so that the X image never holds a second copy of the whole screen.
 std::optional<dv::Picture> captureDrawable(Display* display, Window window, int x, int y,
                                            unsigned width, unsigned height, std::string& error) {
-  ImageHandle image(XGetImage(display, window, x, y, width, height, AllPlanes, ZPixmap));
-  if (!x11::syncClean(display) || !image) {
-    error = "X refused to read the screen";
-    return std::nullopt;
+  constexpr unsigned bandRows = 64;
+  dv::Picture picture;
+  picture.width = static_cast<int32_t>(width);
+  picture.height = static_cast<int32_t>(height);
+  for (unsigned top = 0; top < height; top += bandRows) {
+    const unsigned rows = std::min(bandRows, height - top);
+    ImageHandle image(
+        XGetImage(display, window, x, y + static_cast<int>(top), width, rows, AllPlanes, ZPixmap));
+    if (!x11::syncClean(display) || !image) {
+      error = "X refused to read the screen";
+      return std::nullopt;
+    }
+    if (!trueColour(*image, error)) return std::nullopt;
+    if (picture.rgb.empty()) picture.rgb.resize(static_cast<size_t>(width) * height);
+    convertBand(*image, picture, static_cast<int>(top));
   }
-  return toPicture(*image, error);
+  return picture;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "display/sdl_video.h"
 #include "display/x_connection_watch.h"
 #include "dormivue/inspect.h"
 
@@ -57,17 +58,24 @@ int millisecondsUntil(Clock::time_point when) {
 StopReason presentUntilStopped(SaverWindow& window, const LoopLimits& limits) {
   const auto framePeriod = std::chrono::nanoseconds(1'000'000'000 / window.refreshRate());
   const auto start = Clock::now();
-  const auto end =
-      limits.seconds ? std::optional(start + std::chrono::seconds(*limits.seconds)) : std::nullopt;
+  const bool limited = limits.seconds.has_value();
+  const auto end = start + std::chrono::seconds(limits.seconds.value_or(0));
   InputWatch input(window.windowId(), window.foreign());
-  auto nextFrame = start;
+  // The drawing threads wake this loop when they change a clean screen; a screen that
+  // does not change is never copied, and changes are copied at most once a refresh.
+  dv::setScreenChangeNotifier(wakePresentationLoop);
+  struct NotifierOff {
+    ~NotifierOff() { dv::setScreenChangeNotifier(nullptr); }
+  } notifierOff;
+  auto nextAllowed = start;
+  bool changed = true;
   bool fullCopy = true;
   for (;;) {
     if (limits.signalled != nullptr && limits.signalled()) return StopReason::signal;
     if (const auto lost = stopForXLoss()) return *lost;
     const auto now = Clock::now();
-    if (end && now >= *end) return StopReason::timeUp;
-    if (now >= nextFrame) {
+    if (limited && now >= end) return StopReason::timeUp;
+    if (changed && now >= nextAllowed) {
       if (fullCopy) {
         dv::takeDirtyRects();
         window.presentAll();
@@ -75,10 +83,17 @@ StopReason presentUntilStopped(SaverWindow& window, const LoopLimits& limits) {
       } else {
         window.present(dv::takeDirtyRects());
       }
-      // Behind by more than a frame (a stall): start the rhythm again from now.
-      nextFrame = std::max(nextFrame + framePeriod, now);
+      changed = false;
+      nextAllowed = now + framePeriod;
     }
-    const auto wake = end ? std::min(nextFrame, *end) : nextFrame;
+    auto wake = changed ? nextAllowed : now + std::chrono::seconds(1);
+    // A hack's loop is not woken by the drawing threads (see nextEvent): it looks at
+    // the screen once a refresh.
+    if (window.foreign()) {
+      wake = std::min(wake, now + framePeriod);
+      changed = true;
+    }
+    if (limited) wake = std::min(wake, end);
     SDL_Event event;
     if (!nextEvent(event, std::max(1, millisecondsUntil(wake)), window.foreign())) continue;
     do {
@@ -88,6 +103,8 @@ StopReason presentUntilStopped(SaverWindow& window, const LoopLimits& limits) {
         window.surfaceChanged();
         fullCopy = true;
       }
+      // Any wake-up may carry a change; presenting an unchanged screen copies nothing.
+      changed = true;
     } while (SDL_PollEvent(&event) != 0);
   }
 }

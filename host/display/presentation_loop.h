@@ -1,5 +1,6 @@
-// The host thread's loop while a saver runs: copy what the module drew to the window at
-// the display's refresh rate, and watch for whatever ends the run.
+// The host thread's loop while a saver runs: copy what the module drew to the window,
+// at most at the display's refresh rate and only when it changed, and watch for
+// whatever ends the run.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "display/alsa_messages.h"
+
 namespace host::display {
 
 // Written by the sink under the device lock, read by the callback, which SDL runs
@@ -44,6 +46,7 @@ OpenedDevice openDevice(void* userdata, void (*callback)(void*, uint8_t*, int)) 
 }  // namespace
 
 std::unique_ptr<TonePlayer> TonePlayer::open(std::string& notice) {
+  silenceAlsaMessages();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
   auto tone = std::make_unique<Tone>();
   OpenedDevice device = openDevice(tone.get(), fill);
@@ -61,17 +64,22 @@ std::unique_ptr<TonePlayer> TonePlayer::open(std::string& notice) {
       return nullptr;
     }
   }
+  SDL_CloseAudioDevice(device.id);
   tone->rate = device.rate;
-  std::unique_ptr<TonePlayer> player(new TonePlayer(device.id, device.rate, std::move(tone)));
-  SDL_PauseAudioDevice(device.id, 0);
-  return player;
+  return std::unique_ptr<TonePlayer>(new TonePlayer(device.rate, std::move(tone)));
 }
 
-TonePlayer::TonePlayer(uint32_t device, int rate, std::unique_ptr<Tone> tone)
-    : device_(device), rate_(rate), tone_(std::move(tone)) {}
+TonePlayer::TonePlayer(int rate, std::unique_ptr<Tone> tone)
+    : rate_(rate), tone_(std::move(tone)), closer_([this] { closeWhenQuiet(); }) {}
 
 TonePlayer::~TonePlayer() {
-  SDL_CloseAudioDevice(device_);
+  {
+    std::lock_guard guard(mutex_);
+    ending_ = true;
+  }
+  changed_.notify_all();
+  closer_.join();
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -80,6 +88,16 @@ std::function<void(uint32_t, uint32_t)> TonePlayer::sink() {
 }
 
 void TonePlayer::play(uint32_t frequency, uint32_t milliseconds) {
+  std::lock_guard guard(mutex_);
+  if (device_ == 0) {
+    const OpenedDevice device = openDevice(tone_.get(), fill);
+    // The device that opened at start may be gone (unplugged, taken): the tone is silent.
+    if (device.id == 0 || device.rate != rate_) {
+      if (device.id != 0) SDL_CloseAudioDevice(device.id);
+      return;
+    }
+    device_ = device.id;
+  }
   SDL_LockAudioDevice(device_);
   // A pitch the device cannot carry is a rest of the same length.
   const bool audible = frequency > 0 && frequency < static_cast<uint32_t>(rate_ / 2);
@@ -88,13 +106,44 @@ void TonePlayer::play(uint32_t frequency, uint32_t milliseconds) {
   tone_->position = 0;
   tone_->length = static_cast<uint64_t>(milliseconds) * static_cast<uint64_t>(rate_) / 1000;
   SDL_UnlockAudioDevice(device_);
+  SDL_PauseAudioDevice(device_, 0);
+  quietAt_ = Clock::now() + std::chrono::milliseconds(milliseconds) + linger;
+  changed_.notify_all();
 }
 
-bool TonePlayer::sounding() const {
+bool TonePlayer::soundingLocked() const {
+  if (device_ == 0) return false;
   SDL_LockAudioDevice(device_);
   const bool busy = tone_->position < tone_->length;
   SDL_UnlockAudioDevice(device_);
   return busy;
+}
+
+bool TonePlayer::sounding() const {
+  std::lock_guard guard(mutex_);
+  return soundingLocked();
+}
+
+bool TonePlayer::deviceOpen() const {
+  std::lock_guard guard(mutex_);
+  return device_ != 0;
+}
+
+void TonePlayer::closeWhenQuiet() {
+  std::unique_lock lock(mutex_);
+  while (!ending_) {
+    if (device_ == 0) {
+      changed_.wait(lock);
+    } else if (Clock::now() < quietAt_) {
+      changed_.wait_until(lock, quietAt_);
+    } else if (soundingLocked()) {
+      // The device runs behind the clock: look again a little later.
+      quietAt_ = Clock::now() + linger / 5;
+    } else {
+      SDL_CloseAudioDevice(device_);
+      device_ = 0;
+    }
+  }
 }
 
 void TonePlayer::fill(void* userdata, uint8_t* stream, int length) {

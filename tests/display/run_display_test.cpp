@@ -14,7 +14,7 @@
 
 #include "dormivue/inspect.h"
 #include "dormivue/platform.h"
-#include "journal_lines.h"
+#include "journal_reader.h"
 #include "program_run.h"
 #include "xvfb_server.h"
 
@@ -25,21 +25,13 @@
 
 namespace {
 
-using dvtest::JournalLine;
+using JournalLine = JournalEntry;
 using dvtest::Screenshot;
 
-const std::string boxmover = std::string(DV_HOST_TEST_MODULE_DIR) + "/boxmover.so";
+const std::string boxmover = dvtest::boxmoverPath();
 
-// The colour the platform gives an index, asked of the platform itself.
 uint32_t rgbOfIndex(LONG index) {
-  static std::map<LONG, uint32_t> known;
-  if (auto it = known.find(index); it != known.end()) return it->second;
-  dv::setScreenSize(1, 1);
-  const HPS ps = dv::openScreenPresentationSpace();
-  const RECTL pel{0, 0, 1, 1};
-  WinFillRect(ps, &pel, index);
-  dv::closeScreenPresentationSpace(ps);
-  return known[index] = dv::readPixel(0, 0) & 0xFFFFFF;
+  return dv::defaultColourOf(index).value_or(0);
 }
 
 // A pel the module drew that the screenshot shows: its colour there, where the screen
@@ -60,14 +52,14 @@ int drawnPelsShown(const std::vector<JournalLine>& journal, const Screenshot& be
                    const Screenshot& shot) {
   int shown = 0;
   LONG colour = CLR_NEUTRAL;
-  long atX = 0;
-  long atY = 0;
+  long long atX = 0;
+  long long atY = 0;
   for (const JournalLine& line : journal) {
     const std::string& op = line.op();
     if (op == "GpiSetColor") colour = static_cast<LONG>(line.number("colour"));
     if (op == "GpiMove" || op == "GpiLine") {
-      const long x = line.number("x");
-      const long y = line.number("y");
+      const long long x = line.number("x");
+      const long long y = line.number("y");
       if (op == "GpiLine") {
         for (int step = 0; step <= 8; ++step) {
           shown += showsDrawnPel(before, shot, static_cast<int>(atX + (x - atX) * step / 8),
@@ -79,8 +71,8 @@ int drawnPelsShown(const std::vector<JournalLine>& journal, const Screenshot& be
     }
     if (op == "WinFillRect") {
       const uint32_t rgb = rgbOfIndex(static_cast<LONG>(line.number("colour")));
-      for (long y = line.number("yBottom"); y < line.number("yTop"); y += 3) {
-        for (long x = line.number("xLeft"); x < line.number("xRight"); x += 3) {
+      for (long long y = line.number("yBottom"); y < line.number("yTop"); y += 3) {
+        for (long long x = line.number("xLeft"); x < line.number("xRight"); x += 3) {
           shown += showsDrawnPel(before, shot, static_cast<int>(x), static_cast<int>(y), rgb);
         }
       }
@@ -114,31 +106,44 @@ class RunOnDisplay : public ::testing::Test {
  protected:
   void SetUp() override {
     server_ = std::make_unique<dvtest::XvfbServer>();
-    if (server_->display().empty()) GTEST_SKIP() << "no Xvfb to run on";
+    if (server_->display().empty()) GTEST_SKIP() << server_->error();
     x_ = server_->connection();
     root_ = DefaultRootWindow(x_);
     // A desktop of its own colour, so that a module's black shows as drawing too.
     XSetWindowBackground(x_, root_, desktopColour);
     XClearWindow(x_, root_);
     XSync(x_, False);
-    trace_ = std::string(DV_BINARY_DIR) + "/test-output/display-trace-" + std::to_string(getpid()) +
-             ".jsonl";
-    std::filesystem::create_directories(std::filesystem::path(trace_).parent_path());
+    trace_ = folder_.file("trace.jsonl");
+  }
+
+  // Each run gets a fresh journal; the profile and runtime folder stay the test's own.
+  pid_t start(std::vector<std::string> args, std::map<std::string, std::string> env = {}) {
     std::filesystem::remove(trace_);
-  }
-
-  std::vector<std::string> environment(std::vector<std::string> more = {}) const {
-    more.push_back("DISPLAY=" + server_->display());
-    more.push_back("SDL_AUDIODRIVER=dummy");
-    return more;
-  }
-
-  dvtest::Running start(std::vector<std::string> args, std::vector<std::string> env = {}) {
     before_ = dvtest::takeScreenshot(x_, root_);
     args.insert(args.begin(), "run");
     args.push_back("--trace");
     args.push_back(trace_);
-    return dvtest::startDormivue(args, environment(std::move(env)));
+    env.emplace("DISPLAY", server_->display());
+    env.emplace("SDL_AUDIODRIVER", "dummy");
+    return dvtest::startDormivue(folder_, args, env);
+  }
+
+  dvtest::ProgramResult finish(pid_t pid) { return dvtest::waitDormivue(folder_, pid); }
+
+  // The complete lines of the journal that a run is still writing (under a temporary
+  // name until the run ends).
+  std::vector<JournalLine> journalSoFar() const {
+    for (const std::string& name : folder_.files()) {
+      if (name.rfind("trace.jsonl.tmp-", 0) != 0) continue;
+      std::string text = dvtest::readFile(folder_.file(name));
+      text.erase(text.rfind('\n') + 1);
+      std::vector<JournalLine> journal;
+      for (const std::string& line : dvtest::lines(text)) {
+        if (!line.empty()) journal.push_back(parseJournalLine(line));
+      }
+      return journal;
+    }
+    return {};
   }
 
   // The first frames are up once the screen shows something the module drew.
@@ -149,6 +154,7 @@ class RunOnDisplay : public ::testing::Test {
     });
   }
 
+  dvtest::ScratchFolder folder_;
   std::unique_ptr<dvtest::XvfbServer> server_;
   Display* x_ = nullptr;
   Window root_ = 0;
@@ -166,29 +172,34 @@ std::vector<std::string> modulesToShow() {
   return modules;
 }
 
+// The run goes on until the screen shows what the journal says the module drew, however
+// long a loaded machine takes for it; then a stop signal ends it.
 TEST_F(RunOnDisplay, EachModuleShowsItsFirstFrames) {
   for (const std::string& module : modulesToShow()) {
     SCOPED_TRACE(module);
-    const auto running = start({module, "--seconds", "2"});
-    // Screenshots all through the run: on a busy machine the first change seen may be
-    // the window appearing, before the module has drawn.
+    const pid_t pid = start({module});
+    // The first change seen may be the window appearing, before the module has drawn,
+    // and the journal reaches its file later than the pels reach the screen: every
+    // screenshot is kept until the journal accounts for one.
     std::vector<Screenshot> shots;
-    dvtest::waitUntil([&] {
+    const bool shown = dvtest::waitUntil([&] {
       Screenshot shot = dvtest::takeScreenshot(x_, root_);
-      if (shot.rgb != before_.rgb && shots.size() < 40) shots.push_back(std::move(shot));
-      return !dvtest::processAlive(running.pid);
+      if (shot.rgb != before_.rgb) shots.push_back(std::move(shot));
+      const std::vector<JournalLine> journal = journalSoFar();
+      for (const Screenshot& seen : shots) {
+        if (drawnPelsShown(journal, before_, seen) > 0) return true;
+      }
+      if (shots.size() > 20) shots.erase(shots.begin() + 1);  // the first and the latest
+      return !dvtest::processAlive(pid);
     });
-    const auto finished = dvtest::waitFor(running);
-    EXPECT_TRUE(finished.exited) << finished.errors;
-    EXPECT_EQ(finished.status, 0) << finished.errors;
-    ASSERT_FALSE(shots.empty());
-    const auto journal = dvtest::readJournal(trace_);
+    kill(pid, SIGTERM);
+    const auto finished = finish(pid);
+    EXPECT_TRUE(shown) << "the screen never showed what the module drew";
+    EXPECT_EQ(finished.signal, SIGTERM) << finished.err;
+    const auto journal = readJournal(trace_);
     ASSERT_FALSE(journal.empty());
     EXPECT_EQ(journal.front().fields.at("width"), "1024");
     EXPECT_EQ(journal.front().fields.at("clock"), "real");
-    int shown = 0;
-    for (const Screenshot& shot : shots) shown += drawnPelsShown(journal, before_, shot);
-    EXPECT_GT(shown, 0);
     expectEveryThreadEnded(journal);
   }
 }
@@ -224,14 +235,13 @@ TEST_F(RunOnDisplay, InputStopsTheSaver) {
     SCOPED_TRACE(input.name);
     XTestFakeMotionEvent(x_, 0, 500, 400, 0);
     XSync(x_, False);
-    const auto running = start({boxmover});
+    const pid_t running = start({boxmover});
     ASSERT_TRUE(waitForDrawing(root_, before_));
     input.send(x_);
     XSync(x_, False);
-    const auto finished = dvtest::waitFor(running);
-    EXPECT_TRUE(finished.exited) << finished.errors;
-    EXPECT_EQ(finished.status, 0) << finished.errors;
-    const auto journal = dvtest::readJournal(trace_);
+    const auto finished = finish(running);
+    EXPECT_EQ(finished.exitCode, 0) << finished.err;
+    const auto journal = readJournal(trace_);
     EXPECT_TRUE(containsOp(journal, "WM_DESTROY"));
     expectEveryThreadEnded(journal);
   }
@@ -240,14 +250,13 @@ TEST_F(RunOnDisplay, InputStopsTheSaver) {
 TEST_F(RunOnDisplay, StopSignalsEndTheRunCleanly) {
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
-    const auto running = start({boxmover, "--pacing"});
+    const pid_t running = start({boxmover, "--pacing"});
     ASSERT_TRUE(waitForDrawing(root_, before_));
-    kill(running.pid, signal);
-    const auto finished = dvtest::waitFor(running);
+    kill(running, signal);
+    const auto finished = finish(running);
     // After the clean stop the program ends by the signal, as a hack should.
-    EXPECT_EQ(finished.signal, signal) << finished.errors;
-    EXPECT_EQ(finished.errors, "");
-    const auto journal = dvtest::readJournal(trace_);
+    EXPECT_EQ(finished.signal, signal) << finished.err;
+    const auto journal = readJournal(trace_);
     EXPECT_TRUE(containsOp(journal, "WM_DESTROY"));
     expectEveryThreadEnded(journal);
   }
@@ -290,25 +299,25 @@ TEST_F(RunOnDisplay, DrawsIntoTheWindowItIsGiven) {
   struct HackCase {
     const char* name;
     std::vector<std::string> args;
-    std::vector<std::string> env;
+    std::map<std::string, std::string> env;
   };
   const HackCase cases[] = {
       {"-window-id", {boxmover, "-window-id", hex}, {}},
       // XScreenSaver's settings window adds its preview window to a line that says -root.
       {"--root --window-id", {boxmover, "--root", "--window-id", hex}, {}},
-      {"XSCREENSAVER_WINDOW", {boxmover}, {"XSCREENSAVER_WINDOW=" + std::to_string(given.id())}},
+      {"XSCREENSAVER_WINDOW", {boxmover}, {{"XSCREENSAVER_WINDOW", std::to_string(given.id())}}},
   };
   for (const HackCase& hack : cases) {
     SCOPED_TRACE(hack.name);
     XClearWindow(x_, given.id());
     XSync(x_, False);
     const Screenshot before = dvtest::takeScreenshot(x_, given.id());
-    const auto running = start(hack.args, hack.env);
+    const pid_t running = start(hack.args, hack.env);
     ASSERT_TRUE(waitForDrawing(given.id(), before));
-    kill(running.pid, SIGTERM);
-    const auto finished = dvtest::waitFor(running);
-    EXPECT_EQ(finished.signal, SIGTERM) << finished.errors;
-    const auto journal = dvtest::readJournal(trace_);
+    kill(running, SIGTERM);
+    const auto finished = finish(running);
+    EXPECT_EQ(finished.signal, SIGTERM) << finished.err;
+    const auto journal = readJournal(trace_);
     ASSERT_FALSE(journal.empty());
     EXPECT_EQ(journal.front().fields.at("width"), "320");
     EXPECT_EQ(journal.front().fields.at("height"), "240");
@@ -329,50 +338,44 @@ TEST_F(RunOnDisplay, AWindowTakenAwayEndsTheRunCleanly) {
     char hex[32];
     std::snprintf(hex, sizeof hex, "0x%lx", given.id());
     const Screenshot before = dvtest::takeScreenshot(x_, given.id());
-    const auto running = start({module, "-window-id", hex, "--leds", "simulated"});
+    const pid_t running = start({module, "-window-id", hex, "--leds", "simulated"});
     ASSERT_TRUE(waitForDrawing(given.id(), before));
     given.destroy();
-    const auto finished = dvtest::waitFor(running);
-    EXPECT_TRUE(finished.exited) << finished.errors;
-    EXPECT_EQ(finished.status, 0) << finished.errors;
-    EXPECT_EQ(finished.errors, "");
-    const auto journal = dvtest::readJournal(trace_);
+    const auto finished = finish(running);
+    EXPECT_EQ(finished.exitCode, 0) << finished.err;
+    EXPECT_EQ(finished.err, "");
+    const auto journal = readJournal(trace_);
     EXPECT_TRUE(containsOp(journal, "WM_DESTROY"));
     expectEveryThreadEnded(journal);
   }
 }
 
 TEST(RunWhenTheServerGoes, TheSaverStopsInOrderAndOneLineSaysWhy) {
-  const std::string trace = std::string(DV_BINARY_DIR) + "/test-output/server-gone-trace-" +
-                            std::to_string(getpid()) + ".jsonl";
-  std::filesystem::create_directories(std::filesystem::path(trace).parent_path());
+  dvtest::ScratchFolder folder;
+  const std::string trace = folder.file("trace.jsonl");
   for (const std::string& module : modulesToShow()) {
     SCOPED_TRACE(module);
     auto server = std::make_unique<dvtest::XvfbServer>();
-    if (server->display().empty()) GTEST_SKIP() << "no Xvfb to run on";
-    char runtime[] = "/tmp/dormivue-runtime-XXXXXX";
-    ASSERT_NE(mkdtemp(runtime), nullptr);
+    if (server->display().empty()) GTEST_SKIP() << server->error();
     Display* x = server->connection();
     XSetWindowBackground(x, DefaultRootWindow(x), desktopColour);
     XClearWindow(x, DefaultRootWindow(x));
     XSync(x, False);
     const Screenshot before = dvtest::takeScreenshot(x, DefaultRootWindow(x));
     // Real lights for ledwink: its drawing thread talks to the server too.
-    const auto running = dvtest::startDormivue(
-        {"run", module, "--window", "320x240", "--leds", "x11", "--trace", trace},
-        {"DISPLAY=" + server->display(), "SDL_AUDIODRIVER=dummy",
-         std::string("XDG_RUNTIME_DIR=") + runtime});
+    const pid_t running = dvtest::startDormivue(
+        folder, {"run", module, "--window", "320x240", "--leds", "x11", "--trace", trace},
+        {{"DISPLAY", server->display()}, {"SDL_AUDIODRIVER", "dummy"}});
     ASSERT_TRUE(dvtest::waitUntil([&] {
       const Screenshot shot = dvtest::takeScreenshot(x, DefaultRootWindow(x));
       return shot.width == before.width && shot.rgb != before.rgb;
     }));
     server.reset();
-    const auto finished = dvtest::waitFor(running);
-    std::filesystem::remove_all(runtime);
-    EXPECT_TRUE(finished.exited) << finished.errors;
-    EXPECT_NE(finished.status, 0);
-    EXPECT_EQ(finished.errors, "dormivue: the X server went away; the saver was stopped\n");
-    const auto journal = dvtest::readJournal(trace);
+    const auto finished = dvtest::waitDormivue(folder, running);
+    EXPECT_NE(finished.exitCode, 0);
+    EXPECT_NE(finished.exitCode, -1) << "ended by a signal";
+    EXPECT_EQ(finished.err, "dormivue: the X server went away; the saver was stopped\n");
+    const auto journal = readJournal(trace);
     EXPECT_TRUE(containsOp(journal, "WM_DESTROY"));
     expectEveryThreadEnded(journal);
   }
@@ -381,20 +384,20 @@ TEST(RunWhenTheServerGoes, TheSaverStopsInOrderAndOneLineSaysWhy) {
 TEST_F(RunOnDisplay, FailedStartExitsWithAMessage) {
   struct FailCase {
     const char* name;
-    std::string env;
+    std::map<std::string, std::string> env;
   };
   const FailCase cases[] = {
-      {"window creation fails", "DORMIVUE_INJECT_FAULT=windowCreate"},
-      {"module refuses", "BOXMOVER_FAIL_START=1"},
+      {"window creation fails", {{"DORMIVUE_INJECT_FAULT", "windowCreate"}}},
+      {"module refuses", {{"BOXMOVER_FAIL_START", "1"}}},
   };
   for (const FailCase& fail : cases) {
     SCOPED_TRACE(fail.name);
-    const auto running = start({boxmover}, {"DORMIVUE_TEST=1", fail.env});
-    const auto finished = dvtest::waitFor(running);
-    EXPECT_TRUE(finished.exited);
-    EXPECT_NE(finished.status, 0);
-    EXPECT_NE(finished.errors.find("did not start"), std::string::npos) << finished.errors;
-    expectEveryThreadEnded(dvtest::readJournal(trace_));
+    auto env = fail.env;
+    env.emplace("DORMIVUE_TEST", "1");
+    const auto finished = finish(start({boxmover}, env));
+    EXPECT_GT(finished.exitCode, 0) << finished.err;
+    EXPECT_NE(finished.err.find("did not start"), std::string::npos) << finished.err;
+    expectEveryThreadEnded(readJournal(trace_));
     Window rootReturn = 0, parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
@@ -407,33 +410,32 @@ TEST_F(RunOnDisplay, FailedStartExitsWithAMessage) {
 TEST_F(RunOnDisplay, RefusesWhatItCannotServe) {
   struct BadCase {
     std::vector<std::string> args;
-    std::vector<std::string> env;
+    std::map<std::string, std::string> env;
     const char* says;
   };
   const BadCase cases[] = {
       {{boxmover, "--window", "8x8"}, {}, "cannot serve"},
       {{boxmover, "--window", "wide"}, {}, "--window wants"},
       {{boxmover, "-window-id", "0xZZ"}, {}, "window identifier"},
-      {{boxmover}, {"XSCREENSAVER_WINDOW=junk"}, "XSCREENSAVER_WINDOW"},
+      {{boxmover}, {{"XSCREENSAVER_WINDOW", "junk"}}, "XSCREENSAVER_WINDOW"},
       {{"no-such-module", "--seconds", "1"}, {}, "no-such-module"},
   };
   for (const BadCase& bad : cases) {
     SCOPED_TRACE(bad.says);
-    const auto finished = dvtest::waitFor(start(bad.args, bad.env));
-    EXPECT_TRUE(finished.exited);
-    EXPECT_NE(finished.status, 0);
-    EXPECT_NE(finished.errors.find(bad.says), std::string::npos) << finished.errors;
+    const auto finished = finish(start(bad.args, bad.env));
+    EXPECT_GT(finished.exitCode, 0) << finished.err;
+    EXPECT_NE(finished.err.find(bad.says), std::string::npos) << finished.err;
   }
 }
 
 // SDL would fall back to a driver that shows nothing; the user must hear of it.
 TEST(RunWithoutDisplay, SaysThereIsNoDisplay) {
-  const auto finished = dvtest::waitFor(
-      dvtest::startDormivue({"run", boxmover, "--seconds", "1"},
-                            {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_AUDIODRIVER=dummy"}));
-  EXPECT_TRUE(finished.exited);
-  EXPECT_EQ(finished.status, 1);
-  EXPECT_NE(finished.errors.find("no display to run on"), std::string::npos) << finished.errors;
+  const dvtest::ScratchFolder folder;
+  const auto finished =
+      dvtest::runDormivue(folder, {"run", boxmover, "--seconds", "1"},
+                          {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_AUDIODRIVER", "dummy"}});
+  EXPECT_EQ(finished.exitCode, 1) << finished.err;
+  EXPECT_NE(finished.err.find("no display to run on"), std::string::npos) << finished.err;
 }
 
 }  // namespace

@@ -35,8 +35,12 @@ TEST(TonePlayer, PlaysATonesLengthAndPitch) {
     ASSERT_TRUE(player) << "SDL has no disk audio driver";
     EXPECT_TRUE(notice.empty()) << notice;
     rate = player->sampleRate();
+    EXPECT_FALSE(player->deviceOpen()) << "no mixing thread before the first tone";
     player->sink()(440, 250);
+    EXPECT_TRUE(player->deviceOpen());
     ASSERT_TRUE(dvtest::waitUntil([&] { return !player->sounding(); }));
+    EXPECT_TRUE(dvtest::waitUntil([&] { return !player->deviceOpen(); }))
+        << "the device stays open after the tone";
   }
   const auto samples = readSamples(file);
   const auto first = std::find_if(samples.begin(), samples.end(), [](int16_t s) { return s != 0; });

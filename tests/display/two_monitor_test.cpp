@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "program_run.h"
@@ -35,7 +36,7 @@ class TwoMonitors : public ::testing::Test {
  protected:
   void SetUp() override {
     server_ = std::make_unique<dvtest::XvfbServer>(2 * monitorWidth, monitorHeight);
-    if (server_->display().empty()) GTEST_SKIP() << "no Xvfb to run on";
+    if (server_->display().empty()) GTEST_SKIP() << server_->error();
     x_ = server_->connection();
     const std::string display = "DISPLAY=" + server_->display() + " ";
     if (std::system("command -v xrandr >/dev/null") == 0) {
@@ -52,10 +53,10 @@ class TwoMonitors : public ::testing::Test {
     XSync(x_, False);
   }
 
-  dvtest::Running startLedwink() {
+  pid_t startLedwink() {
     const std::string ledwink = std::string(DV_MODULE_DIR) + "/ledwink.so";
-    return dvtest::startDormivue({"run", ledwink, "--leds", "simulated", "--seconds", "60"},
-                                 {"DISPLAY=" + server_->display(), "SDL_AUDIODRIVER=dummy"});
+    return dvtest::startDormivue(folder_, {"run", ledwink, "--leds", "simulated"},
+                                 {{"DISPLAY", server_->display()}, {"SDL_AUDIODRIVER", "dummy"}});
   }
 
   bool bothBlanked() {
@@ -66,6 +67,7 @@ class TwoMonitors : public ::testing::Test {
     });
   }
 
+  dvtest::ScratchFolder folder_;
   std::unique_ptr<dvtest::XvfbServer> server_;
   Display* x_ = nullptr;
 };
@@ -79,14 +81,17 @@ TEST_F(TwoMonitors, BothAreBlankedAndInputOnTheSecondStopsTheSaver) {
   const int second = monitorWidth + monitorWidth / 2;
   XTestFakeMotionEvent(x_, 0, second, monitorHeight / 2, 0);
   XSync(x_, False);
-  const auto running = startLedwink();
-  ASSERT_TRUE(bothBlanked());
-  XTestFakeMotionEvent(x_, 0, second + 40, monitorHeight / 2 + 40, 0);
-  XSync(x_, False);
-  const auto finished = dvtest::waitFor(running, 20);
-  EXPECT_TRUE(finished.exited) << finished.errors;
-  EXPECT_EQ(finished.status, 0) << finished.errors;
-  if (!finished.exited) kill(running.pid, SIGKILL);
+  const pid_t running = startLedwink();
+  const bool blanked = bothBlanked();
+  if (blanked) {
+    XTestFakeMotionEvent(x_, 0, second + 40, monitorHeight / 2 + 40, 0);
+    XSync(x_, False);
+  } else {
+    kill(running, SIGTERM);
+  }
+  const auto finished = dvtest::waitDormivue(folder_, running, 30);
+  EXPECT_TRUE(blanked) << finished.err;
+  EXPECT_EQ(finished.exitCode, 0) << finished.err;
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "journal_lines.h"
+#include "journal_reader.h"
 #include "program_run.h"
 #include "weston_server.h"
 
@@ -35,7 +35,7 @@ bool allBlack(const dv::Picture& shot) {
   return !shot.rgb.empty();
 }
 
-void expectEveryThreadEnded(const std::vector<dvtest::JournalLine>& journal) {
+void expectEveryThreadEnded(const std::vector<JournalEntry>& journal) {
   std::set<std::string> started;
   std::set<std::string> ended;
   for (const auto& line : journal) {
@@ -58,45 +58,46 @@ class RunOnWayland : public ::testing::Test {
   void SetUp() override {
     weston_ = std::make_unique<dvtest::WestonServer>(outputWidth, outputHeight);
     if (weston_->socket().empty()) GTEST_SKIP() << "no weston to run on";
-    trace_ = std::string(DV_BINARY_DIR) + "/test-output/wayland-trace-" + std::to_string(getpid()) +
-             ".jsonl";
-    std::filesystem::create_directories(std::filesystem::path(trace_).parent_path());
-    std::filesystem::remove(trace_);
+    trace_ = folder_.file("trace.jsonl");
   }
 
-  dvtest::Running start(std::vector<std::string> args) {
+  pid_t start(std::vector<std::string> args) {
     args.insert(args.begin(), "run");
-    args.insert(args.end(), {"--trace", trace_});
-    std::vector<std::string> env = weston_->clientEnvironment();
-    env.push_back("SDL_AUDIODRIVER=dummy");
-    return dvtest::startDormivue(args, env);
+    // At run's default nice value a loaded machine may hold the program back so long that
+    // the compositor's black backdrop for a full-screen surface is taken for the saver
+    // and the stop comes before the module started.
+    args.insert(args.end(), {"--trace", trace_, "--nice", "0"});
+    auto env = weston_->clientEnvironment();
+    env["SDL_AUDIODRIVER"] = "dummy";
+    return dvtest::startDormivue(folder_, args, env);
   }
 
   std::string module(const char* name) const {
     return std::string(DV_MODULE_DIR) + "/" + name + ".so";
   }
 
+  dvtest::ScratchFolder folder_;
   std::unique_ptr<dvtest::WestonServer> weston_;
   std::string trace_;
 };
 
 TEST_F(RunOnWayland, FullScreenFillsTheOutputAndSigtermEndsItCleanly) {
-  const auto running = start({module("ledwink"), "--leds", "simulated", "--seconds", "60"});
+  const pid_t running = start({module("ledwink"), "--leds", "simulated", "--seconds", "60"});
   // The shell's panel and background are not black: a black output is the saver's.
   std::optional<dv::Picture> shot;
   const bool covered = dvtest::waitUntil([&] {
     shot = weston_->screenshot();
-    return (shot && allBlack(*shot)) || !dvtest::processAlive(running.pid);
+    return (shot && allBlack(*shot)) || !dvtest::processAlive(running);
   });
-  EXPECT_TRUE(covered && dvtest::processAlive(running.pid));
+  EXPECT_TRUE(covered && dvtest::processAlive(running));
   ASSERT_TRUE(shot);
   EXPECT_EQ(shot->width, outputWidth);
   EXPECT_EQ(shot->height, outputHeight);
-  kill(running.pid, SIGTERM);
-  const auto finished = dvtest::waitFor(running, 20);
-  EXPECT_EQ(finished.signal, SIGTERM) << finished.errors;
-  EXPECT_EQ(countOf(finished.errors, notice), 1) << finished.errors;
-  const auto journal = dvtest::readJournal(trace_);
+  kill(running, SIGTERM);
+  const auto finished = dvtest::waitDormivue(folder_, running, 20);
+  EXPECT_EQ(finished.signal, SIGTERM) << finished.err;
+  EXPECT_EQ(countOf(finished.err, notice), 1) << finished.err;
+  const auto journal = readJournal(trace_);
   ASSERT_FALSE(journal.empty());
   EXPECT_EQ(journal.front().fields.at("width"), std::to_string(outputWidth));
   EXPECT_EQ(journal.front().fields.at("height"), std::to_string(outputHeight));
@@ -106,23 +107,23 @@ TEST_F(RunOnWayland, FullScreenFillsTheOutputAndSigtermEndsItCleanly) {
 TEST_F(RunOnWayland, AWindowKeepsShowingNewFrames) {
   const auto shell = weston_->screenshot();
   ASSERT_TRUE(shell);
-  const auto running = start({module("bounce"), "--window", "320x240", "--seconds", "30"});
+  const pid_t running = start({module("bounce"), "--window", "320x240", "--seconds", "30"});
   std::optional<dv::Picture> first;
   ASSERT_TRUE(dvtest::waitUntil([&] {
     first = weston_->screenshot();
-    return (first && first->rgb != shell->rgb) || !dvtest::processAlive(running.pid);
+    return (first && first->rgb != shell->rgb) || !dvtest::processAlive(running);
   }));
   ASSERT_TRUE(first);
   // The trail moves: a later screenshot differs from the first.
   const bool moving = dvtest::waitUntil([&] {
     const auto later = weston_->screenshot();
-    return (later && later->rgb != first->rgb) || !dvtest::processAlive(running.pid);
+    return (later && later->rgb != first->rgb) || !dvtest::processAlive(running);
   });
-  EXPECT_TRUE(moving && dvtest::processAlive(running.pid));
-  kill(running.pid, SIGTERM);
-  const auto finished = dvtest::waitFor(running, 20);
-  EXPECT_EQ(finished.signal, SIGTERM) << finished.errors;
-  expectEveryThreadEnded(dvtest::readJournal(trace_));
+  EXPECT_TRUE(moving && dvtest::processAlive(running));
+  kill(running, SIGTERM);
+  const auto finished = dvtest::waitDormivue(folder_, running, 20);
+  EXPECT_EQ(finished.signal, SIGTERM) << finished.err;
+  expectEveryThreadEnded(readJournal(trace_));
 }
 
 TEST(RunOnMissingWayland, SaysSoInOneLineAndFails) {
@@ -131,15 +132,19 @@ TEST(RunOnMissingWayland, SaysSoInOneLineAndFails) {
       (std::filesystem::temp_directory_path() / ("dormivue-no-wayland-" + std::to_string(getpid())))
           .string();
   std::filesystem::create_directories(folder);
-  const auto running = dvtest::startDormivue(
-      {"run", std::string(DV_MODULE_DIR) + "/bounce.so", "--seconds", "5"},
-      {"XDG_RUNTIME_DIR=" + folder, "WAYLAND_DISPLAY=not-there", "SDL_AUDIODRIVER=dummy"});
-  const auto finished = dvtest::waitFor(running, 20);
+  const dvtest::ScratchFolder scratch;
+  const auto finished = dvtest::waitDormivue(
+      scratch,
+      dvtest::startDormivue(scratch,
+                            {"run", std::string(DV_MODULE_DIR) + "/bounce.so", "--seconds", "5"},
+                            {{"XDG_RUNTIME_DIR", folder},
+                             {"WAYLAND_DISPLAY", "not-there"},
+                             {"SDL_AUDIODRIVER", "dummy"}}),
+      20);
   std::filesystem::remove_all(folder);
-  EXPECT_TRUE(finished.exited) << finished.errors;
-  EXPECT_EQ(finished.status, 1) << finished.errors;
-  EXPECT_EQ(countOf(finished.errors, "\n"), 1) << finished.errors;
-  EXPECT_NE(finished.errors.find("not-there"), std::string::npos) << finished.errors;
+  EXPECT_EQ(finished.exitCode, 1) << finished.err;
+  EXPECT_EQ(countOf(finished.err, "\n"), 1) << finished.err;
+  EXPECT_NE(finished.err.find("not-there"), std::string::npos) << finished.err;
 }
 
 }  // namespace

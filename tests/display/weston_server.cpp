@@ -84,8 +84,8 @@ WestonServer::~WestonServer() {
   }
 }
 
-std::vector<std::string> WestonServer::clientEnvironment() const {
-  return {"XDG_RUNTIME_DIR=" + runtimeDir_, "WAYLAND_DISPLAY=" + socket_};
+std::map<std::string, std::string> WestonServer::clientEnvironment() const {
+  return {{"XDG_RUNTIME_DIR", runtimeDir_}, {"WAYLAND_DISPLAY", socket_}};
 }
 
 std::optional<dv::Picture> WestonServer::screenshot() const {

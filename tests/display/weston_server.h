@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ class WestonServer {
 
   const std::string& socket() const { return socket_; }
   // What a client needs to reach this compositor and no X server.
-  std::vector<std::string> clientEnvironment() const;
+  std::map<std::string, std::string> clientEnvironment() const;
   // The output as the compositor shows it, or none when the screenshooter fails.
   std::optional<dv::Picture> screenshot() const;
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-using hosttest::ScratchFolder;
+using dvtest::ScratchFolder;
 
 struct Case {
   const char* name;
@@ -23,7 +23,7 @@ std::vector<std::string> inFolder(const std::vector<std::string>& args,
   std::vector<std::string> out;
   for (std::string arg : args) {
     if (arg.rfind("@", 0) == 0) arg = folder.path() + arg.substr(1);
-    if (arg == "BOXMOVER") arg = hosttest::boxmoverPath();
+    if (arg == "BOXMOVER") arg = dvtest::boxmoverPath();
     out.push_back(arg);
   }
   return out;
@@ -69,9 +69,9 @@ TEST(CommandErrors, OneLineAFailureStatusAndNoFileLeft) {
     SCOPED_TRACE(c.name);
     ScratchFolder folder;
     if (c.folderToMake != nullptr) std::filesystem::create_directory(folder.file(c.folderToMake));
-    const auto result = hosttest::runDormivue(folder, inFolder(c.args, folder), c.env);
+    const auto result = dvtest::runDormivue(folder, inFolder(c.args, folder), c.env);
     EXPECT_GT(result.exitCode, 0);
-    const auto errLines = hosttest::lines(result.err);
+    const auto errLines = dvtest::lines(result.err);
     ASSERT_EQ(errLines.size(), 1u) << result.err;
     EXPECT_EQ(errLines[0].rfind("dormivue: ", 0), 0u) << errLines[0];
     EXPECT_NE(errLines[0].find(c.says), std::string::npos) << errLines[0];

@@ -4,23 +4,21 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "program_run.h"
 #include "x11_fixture.h"
 
 namespace {
 
-using hosttest::ScratchFolder;
+using dvtest::ScratchFolder;
 
 const std::string ledwink = std::string(DV_MODULE_DIR) + "/ledwink.so";
 
 size_t linesWith(const std::string& text, const std::string& part) {
   size_t n = 0;
-  for (const std::string& line : hosttest::lines(text)) n += line.find(part) != std::string::npos;
+  for (const std::string& line : dvtest::lines(text)) n += line.find(part) != std::string::npos;
   return n;
 }
 
@@ -38,14 +36,22 @@ class LightsAfterExit : public X11Display {
     ASSERT_TRUE(indicatorOn("Num Lock"));
   }
 
-  // Until the run has changed the lights (it writes the state file before it does).
+  // Until the run has changed the lights (it writes the state file before it does);
+  // false if it ended first.
   bool lightsChange(pid_t pid) {
-    for (int tries = 0; tries < 2000; ++tries) {
-      if (stateFileExists() && ledMask() != leds_) return true;
-      if (waitpid(pid, nullptr, WNOHANG) != 0) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return dvtest::waitUntil([&] {
+             return (stateFileExists() && ledMask() != leds_) || !dvtest::processAlive(pid);
+           }) &&
+           dvtest::processAlive(pid);
+  }
+
+  // Until a light of the pattern is on: the run is into the blinking.
+  bool patternLit(pid_t pid) {
+    return dvtest::waitUntil([&] {
+             const unsigned now = ledMask();
+             return (now != 0 && now != leds_) || !dvtest::processAlive(pid);
+           }) &&
+           dvtest::processAlive(pid);
   }
 
   void expectLightsAsBefore() {
@@ -69,13 +75,12 @@ TEST_F(LightsAfterExit, EveryStopSignalPutsTheLightsBack) {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
       SCOPED_TRACE(args[0] + " " + strsignal(signal));
       ScratchFolder folder;
-      const pid_t pid = hosttest::startDormivue(folder, args);
+      const pid_t pid = dvtest::startDormivue(folder, args);
       ASSERT_GT(pid, 0);
-      ASSERT_TRUE(lightsChange(pid)) << hosttest::readFile(folder.file(".stderr"));
-      // Into the blinking: a light of the pattern is on by now.
-      std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+      ASSERT_TRUE(lightsChange(pid)) << dvtest::readFile(folder.file(".stderr"));
+      ASSERT_TRUE(patternLit(pid)) << dvtest::readFile(folder.file(".stderr"));
       kill(pid, signal);
-      const auto result = hosttest::waitDormivue(folder, pid);
+      const auto result = dvtest::waitDormivue(folder, pid);
       // run ends by the signal after its clean stop, as an XScreenSaver hack does.
       if (args[0] == "run") {
         EXPECT_EQ(result.signal, signal) << result.err;
@@ -97,7 +102,7 @@ TEST_F(LightsAfterExit, AFaultInTheHostPutsTheLightsBack) {
     SCOPED_TRACE(args[0]);
     ScratchFolder folder;
     const auto result =
-        hosttest::runDormivue(folder, args, {{"DORMIVUE_INJECT_FAULT", "hostException"}});
+        dvtest::runDormivue(folder, args, {{"DORMIVUE_INJECT_FAULT", "hostException"}});
     EXPECT_EQ(result.exitCode, 70);
     EXPECT_NE(result.err.find("dormivue: internal error"), std::string::npos) << result.err;
     expectLightsAsBefore();
@@ -106,33 +111,33 @@ TEST_F(LightsAfterExit, AFaultInTheHostPutsTheLightsBack) {
 
 TEST_F(LightsAfterExit, AKilledRunsLightsComeBackWithLedsRestore) {
   ScratchFolder folder;
-  const pid_t pid = hosttest::startDormivue(folder, recordArgs);
+  const pid_t pid = dvtest::startDormivue(folder, recordArgs);
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(lightsChange(pid));
   kill(pid, SIGKILL);
-  hosttest::waitDormivue(folder, pid);
+  dvtest::waitDormivue(folder, pid);
   ASSERT_TRUE(stateFileExists());
   EXPECT_FALSE(indicatorOn("Num Lock"));
 
-  const auto look = hosttest::runDormivue(folder, {"leds"});
+  const auto look = dvtest::runDormivue(folder, {"leds"});
   EXPECT_EQ(look.exitCode, 0) << look.err;
   EXPECT_NE(look.out.find("keyboard lights (x11): Caps Lock"), std::string::npos) << look.out;
   EXPECT_NE(look.out.find("dormivue leds --restore"), std::string::npos) << look.out;
 
-  const auto restored = hosttest::runDormivue(folder, {"leds", "--restore"});
+  const auto restored = dvtest::runDormivue(folder, {"leds", "--restore"});
   EXPECT_EQ(restored.exitCode, 0) << restored.err;
   EXPECT_NE(restored.out.find("back as they were"), std::string::npos) << restored.out;
   expectLightsAsBefore();
-  const auto look2 = hosttest::runDormivue(folder, {"leds"});
+  const auto look2 = dvtest::runDormivue(folder, {"leds"});
   EXPECT_NE(look2.out.find("Num Lock on"), std::string::npos) << look2.out;
   EXPECT_EQ(look2.out.find("--restore"), std::string::npos) << look2.out;
 
-  const auto again = hosttest::runDormivue(folder, {"leds", "--restore"});
+  const auto again = dvtest::runDormivue(folder, {"leds", "--restore"});
   EXPECT_EQ(again.exitCode, 0) << again.err;
   EXPECT_NE(again.out.find("no keyboard lights state was left"), std::string::npos);
 
   std::ofstream(stateFile()) << "backend x11\ngarbage\n";
-  const auto damaged = hosttest::runDormivue(folder, {"leds", "--restore"});
+  const auto damaged = dvtest::runDormivue(folder, {"leds", "--restore"});
   EXPECT_EQ(damaged.exitCode, 1);
   EXPECT_NE(damaged.err.find("damaged"), std::string::npos) << damaged.err;
   EXPECT_TRUE(stateFileExists());
@@ -158,7 +163,7 @@ TEST_F(LightsAfterExit, RealLightsThatCannotBeHadFallBackToSimulated) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
     ScratchFolder folder;
-    const auto result = hosttest::runDormivue(folder, c.args);
+    const auto result = dvtest::runDormivue(folder, c.args);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     if (c.notice[0] != '\0') {
       EXPECT_EQ(linesWith(result.err, c.notice), 1u) << result.err;
@@ -168,9 +173,9 @@ TEST_F(LightsAfterExit, RealLightsThatCannotBeHadFallBackToSimulated) {
     EXPECT_EQ(lockedMods(), locked_);
   }
   ScratchFolder folder;
-  const auto bad = hosttest::runDormivue(folder, {"record", ledwink, "--leds", "blinkenlights"});
+  const auto bad = dvtest::runDormivue(folder, {"record", ledwink, "--leds", "blinkenlights"});
   EXPECT_EQ(bad.exitCode, 2);
-  const auto badRun = hosttest::runDormivue(folder, {"run", ledwink, "--leds", "blinkenlights"});
+  const auto badRun = dvtest::runDormivue(folder, {"run", ledwink, "--leds", "blinkenlights"});
   EXPECT_EQ(badRun.exitCode, 2);
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-using hosttest::ScratchFolder;
+using dvtest::ScratchFolder;
 using ::testing::HasSubstr;
 
 std::map<std::string, std::string> testModulePath() {
@@ -18,7 +18,7 @@ std::map<std::string, std::string> testModulePath() {
 }
 
 std::string listLineOf(const std::string& out, const std::string& name) {
-  for (const auto& line : hosttest::lines(out)) {
+  for (const auto& line : dvtest::lines(out)) {
     if (line.rfind(name + " ", 0) == 0) return line;
   }
   return "";
@@ -26,22 +26,22 @@ std::string listLineOf(const std::string& out, const std::string& name) {
 
 TEST(ModuleCommands, ListShowsTitleAndStateThatEnableAndDisableChange) {
   ScratchFolder folder;
-  auto list = hosttest::runDormivue(folder, {"list"}, testModulePath());
+  auto list = dvtest::runDormivue(folder, {"list"}, testModulePath());
   ASSERT_EQ(list.exitCode, 0) << list.err;
   EXPECT_THAT(listLineOf(list.out, "boxmover"), HasSubstr("\"Boxmover\""));
   EXPECT_THAT(listLineOf(list.out, "boxmover"), HasSubstr(" enabled "));
 
-  const auto disable = hosttest::runDormivue(folder, {"disable", "boxmover"}, testModulePath());
+  const auto disable = dvtest::runDormivue(folder, {"disable", "boxmover"}, testModulePath());
   ASSERT_EQ(disable.exitCode, 0) << disable.err;
   EXPECT_EQ(disable.out, "Boxmover: disabled\n");
-  list = hosttest::runDormivue(folder, {"list"}, testModulePath());
+  list = dvtest::runDormivue(folder, {"list"}, testModulePath());
   EXPECT_THAT(listLineOf(list.out, "boxmover"), HasSubstr(" disabled "));
 
   // Another application name has records of its own.
-  list = hosttest::runDormivue(folder, {"list", "--profile-app", "Other"}, testModulePath());
+  list = dvtest::runDormivue(folder, {"list", "--profile-app", "Other"}, testModulePath());
   EXPECT_THAT(listLineOf(list.out, "boxmover"), HasSubstr(" enabled "));
 
-  const auto enable = hosttest::runDormivue(folder, {"enable", hosttest::boxmoverPath()});
+  const auto enable = dvtest::runDormivue(folder, {"enable", dvtest::boxmoverPath()});
   ASSERT_EQ(enable.exitCode, 0) << enable.err;
   EXPECT_EQ(enable.out, "Boxmover: enabled\n");
 }
@@ -51,12 +51,12 @@ TEST(ModuleCommands, AModuleIsNamedByItsFileNameOrItsTitleInAnyCase) {
   for (const char* name : {"bounce", "caromel", "CAROMEL", "Bounce"}) {
     SCOPED_TRACE(name);
     ScratchFolder folder;
-    const auto result = hosttest::runDormivue(folder, {"disable", name}, realModules);
+    const auto result = dvtest::runDormivue(folder, {"disable", name}, realModules);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "Caromel: disabled\n");
   }
   ScratchFolder folder;
-  const auto unknown = hosttest::runDormivue(folder, {"disable", "caromels"}, realModules);
+  const auto unknown = dvtest::runDormivue(folder, {"disable", "caromels"}, realModules);
   EXPECT_NE(unknown.exitCode, 0);
   EXPECT_THAT(unknown.err, HasSubstr("caromels"));
 }
@@ -66,7 +66,7 @@ TEST(ModuleCommands, AModuleIsNamedByItsFileNameOrItsTitleInAnyCase) {
 std::string copyProgramWithoutModules(const ScratchFolder& folder) {
   namespace fs = std::filesystem;
   fs::create_directories(folder.file("copy/bin"));
-  const fs::path program = DV_DORMIVUE_PROGRAM;
+  const fs::path program = dvtest::dormivueProgram();
   const std::string copy = folder.file("copy/bin/dormivue");
   fs::copy_file(program, copy);
   // A copy, not a link: the platform library looks for the modules beside itself.
@@ -85,7 +85,7 @@ TEST(ModuleCommands, AProgramWithoutItsModulesSaysWhereItLookedAndFails) {
     SCOPED_TRACE(args[0]);
     // The build's runpath would find the build tree's library, and its modules.
     const auto result =
-        hosttest::runProgram(program, folder, args, {{"LD_LIBRARY_PATH", folder.file("copy/lib")}});
+        dvtest::runProgram(program, folder, args, {{"LD_LIBRARY_PATH", folder.file("copy/lib")}});
     EXPECT_NE(result.exitCode, 0);
     EXPECT_THAT(result.err, HasSubstr(folder.file("copy/")));  // where it looked
     EXPECT_THAT(result.err, HasSubstr("DORMIVUE_MODULE_PATH"));
@@ -107,9 +107,9 @@ TEST(ModuleCommands, ProfileDecodesTheRecordsOfOneApplication) {
   store("Elsewhere", "Tessmap", {0x00010002, 1, 4, 60});
   dv::setProfilePath("");
 
-  const auto shown = hosttest::runDormivue(folder, {"profile"});
+  const auto shown = dvtest::runDormivue(folder, {"profile"});
   ASSERT_EQ(shown.exitCode, 0) << shown.err;
-  const auto out = hosttest::lines(shown.out);
+  const auto out = dvtest::lines(shown.out);
   EXPECT_EQ(std::set<std::string>(out.begin(), out.end()),
             (std::set<std::string>{
                 "Caromel: version=0x00010002 enabled=1 speed=2 lineCount=32 colourRun=10 "
@@ -117,7 +117,7 @@ TEST(ModuleCommands, ProfileDecodesTheRecordsOfOneApplication) {
                 "Ledwink: version=0x00010002 enabled=0 speed=4 pattern=3 (Walking One)",
                 "Astrevo: 12 bytes, not 16 (the module replaces it): 020001000100000004000000"}));
 
-  const auto elsewhere = hosttest::runDormivue(folder, {"profile", "--profile-app", "Elsewhere"});
+  const auto elsewhere = dvtest::runDormivue(folder, {"profile", "--profile-app", "Elsewhere"});
   EXPECT_EQ(elsewhere.out, "Tessmap: version=0x00010002 enabled=1 speed=4 points=60\n");
 }
 

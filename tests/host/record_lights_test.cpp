@@ -15,7 +15,7 @@
 
 namespace {
 
-using hosttest::ScratchFolder;
+using dvtest::ScratchFolder;
 
 constexpr int32_t screenWidth = 160;
 constexpr int32_t screenHeight = 120;
@@ -41,7 +41,7 @@ struct JournalLights {
   std::vector<LightSet> sets;
 
   explicit JournalLights(const std::string& path) {
-    for (const std::string& line : hosttest::lines(hosttest::readFile(path))) {
+    for (const std::string& line : dvtest::lines(dvtest::readFile(path))) {
       if (line.find("\"role\":\"drawing\"") != std::string::npos && drawingStart < 0) {
         drawingStart = *numberAfter(line, "t");
       }
@@ -124,14 +124,13 @@ std::vector<std::string> recordLedwink(const ScratchFolder& folder, const std::s
 TEST(RecordLights, TheGifShowsTheLightsBesideTheScreenAsTheModuleSetsThem) {
   ASSERT_TRUE(std::filesystem::exists(ledwink)) << ledwink << " is not built";
   ScratchFolder folder;
-  const auto result =
-      hosttest::runDormivue(folder, recordLedwink(folder, folder.file("l.gif"), "3"));
+  const auto result = dvtest::runDormivue(folder, recordLedwink(folder, folder.file("l.gif"), "3"));
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_NE(result.out.find("the keyboard lights beside it"), std::string::npos) << result.out;
   const JournalLights journal(folder.file("j.jsonl"));
   ASSERT_GE(journal.drawingStart, 0);
   // Walking One at the fastest speed, as a fresh profile holds it.
-  EXPECT_NE(hosttest::readFile(folder.file("j.jsonl"))
+  EXPECT_NE(dvtest::readFile(folder.file("j.jsonl"))
                 .find("\"settings\":\"02000100010000000400000003000000\""),
             std::string::npos);
 
@@ -166,8 +165,7 @@ TEST(RecordLights, TheGifShowsTheLightsBesideTheScreenAsTheModuleSetsThem) {
 TEST(RecordLights, ThePngShowsTheLightsAtTheEnd) {
   ASSERT_TRUE(std::filesystem::exists(ledwink)) << ledwink << " is not built";
   ScratchFolder folder;
-  const auto result =
-      hosttest::runDormivue(folder, recordLedwink(folder, folder.file("l.png"), "1"));
+  const auto result = dvtest::runDormivue(folder, recordLedwink(folder, folder.file("l.png"), "1"));
   ASSERT_EQ(result.exitCode, 0) << result.err;
   png_image image;
   std::memset(&image, 0, sizeof image);

@@ -6,10 +6,8 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 
 #include "gif_reader.h"
 #include "program_run.h"
@@ -18,18 +16,18 @@
 
 namespace {
 
-using hosttest::ScratchFolder;
+using dvtest::ScratchFolder;
 
 std::vector<std::string> recordArgs(const std::string& output, std::vector<std::string> more) {
-  std::vector<std::string> args{"record",  hosttest::boxmoverPath(), "-o",  output, "--size",
-                                "160x120", "--start-time",           "4242"};
+  std::vector<std::string> args{"record",  dvtest::boxmoverPath(), "-o",  output, "--size",
+                                "160x120", "--start-time",         "4242"};
   args.insert(args.end(), more.begin(), more.end());
   return args;
 }
 
 TEST(Record, AGifOfTheRightLengthThatStoresOnlyWhatChanged) {
   ScratchFolder folder;
-  const auto result = hosttest::runDormivue(
+  const auto result = dvtest::runDormivue(
       folder, recordArgs(folder.file("box.gif"), {"--seconds", "3", "--fps", "30"}));
   ASSERT_EQ(result.exitCode, 0) << result.err;
   const auto gif = hosttest::readGif(folder.file("box.gif"));
@@ -62,7 +60,7 @@ TEST(Record, TheDesktopPictureLiesUnderTheSaverAndItsColoursAreInThePalette) {
   std::string error;
   ASSERT_TRUE(host::writePng(fd, desktop, error)) << error;
 
-  const auto result = hosttest::runDormivue(
+  const auto result = dvtest::runDormivue(
       folder,
       recordArgs(folder.file("box.gif"), {"--seconds", "1", "--desktop", folder.file("desk.png")}));
   ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -81,31 +79,31 @@ TEST(Record, TwoRunsWithTheSameStartTimeGiveTheSameBytes) {
   // The first run also writes the module's default settings; the second finds them.
   for (const char* name : {"a", "b"}) {
     const auto result =
-        hosttest::runDormivue(folder, recordArgs(folder.file(std::string(name) + ".gif"),
-                                                 {"--seconds", "2", "--pacing", "--trace",
-                                                  folder.file(std::string(name) + ".jsonl")}));
+        dvtest::runDormivue(folder, recordArgs(folder.file(std::string(name) + ".gif"),
+                                               {"--seconds", "2", "--pacing", "--trace",
+                                                folder.file(std::string(name) + ".jsonl")}));
     ASSERT_EQ(result.exitCode, 0) << result.err;
   }
-  const std::string gif = hosttest::readFile(folder.file("a.gif"));
+  const std::string gif = dvtest::readFile(folder.file("a.gif"));
   ASSERT_GT(gif.size(), 1000u);
-  EXPECT_TRUE(gif == hosttest::readFile(folder.file("b.gif")));
-  const std::string journal = hosttest::readFile(folder.file("a.jsonl"));
+  EXPECT_TRUE(gif == dvtest::readFile(folder.file("b.gif")));
+  const std::string journal = dvtest::readFile(folder.file("a.jsonl"));
   EXPECT_NE(journal.find("\"op\":\"WinFillRect\""), std::string::npos);
   EXPECT_NE(journal.find("\"start\":4242"), std::string::npos);
-  EXPECT_TRUE(journal == hosttest::readFile(folder.file("b.jsonl")));
+  EXPECT_TRUE(journal == dvtest::readFile(folder.file("b.jsonl")));
 
   // Another start time seeds the module differently.
-  const auto other = hosttest::runDormivue(
-      folder, {"record", hosttest::boxmoverPath(), "-o", folder.file("c.gif"), "--size", "160x120",
+  const auto other = dvtest::runDormivue(
+      folder, {"record", dvtest::boxmoverPath(), "-o", folder.file("c.gif"), "--size", "160x120",
                "--seconds", "2", "--pacing", "--start-time", "999"});
   ASSERT_EQ(other.exitCode, 0) << other.err;
-  EXPECT_FALSE(gif == hosttest::readFile(folder.file("c.gif")));
+  EXPECT_FALSE(gif == dvtest::readFile(folder.file("c.gif")));
 }
 
 TEST(Record, APngHoldsTheLastFrameAndADryRunWritesOnlyTheJournal) {
   ScratchFolder folder;
   const auto png =
-      hosttest::runDormivue(folder, recordArgs(folder.file("last.png"), {"--seconds", "1"}));
+      dvtest::runDormivue(folder, recordArgs(folder.file("last.png"), {"--seconds", "1"}));
   ASSERT_EQ(png.exitCode, 0) << png.err;
   png_image image;
   std::memset(&image, 0, sizeof image);
@@ -115,32 +113,32 @@ TEST(Record, APngHoldsTheLastFrameAndADryRunWritesOnlyTheJournal) {
   EXPECT_EQ(image.height, 120u);
   png_image_free(&image);
 
-  const auto dry = hosttest::runDormivue(
-      folder, {"record", hosttest::boxmoverPath(), "--seconds", "1", "--start-time", "4242",
-               "--size", "160x120", "--trace", folder.file("dry.jsonl")});
+  const auto dry = dvtest::runDormivue(
+      folder, {"record", dvtest::boxmoverPath(), "--seconds", "1", "--start-time", "4242", "--size",
+               "160x120", "--trace", folder.file("dry.jsonl")});
   ASSERT_EQ(dry.exitCode, 0) << dry.err;
   const auto names = folder.files();
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()),
             (std::set<std::string>{"last.png", "dry.jsonl"}));
-  const auto journal = hosttest::lines(hosttest::readFile(folder.file("dry.jsonl")));
+  const auto journal = dvtest::lines(dvtest::readFile(folder.file("dry.jsonl")));
   ASSERT_FALSE(journal.empty());
   EXPECT_NE(journal[0].find("\"op\":\"journal\""), std::string::npos);
   EXPECT_NE(journal[0].find("\"width\":160"), std::string::npos);
-  EXPECT_NE(journal[0].find(hosttest::boxmoverPath()), std::string::npos);
+  EXPECT_NE(journal[0].find(dvtest::boxmoverPath()), std::string::npos);
 }
 
+// Until the recording has begun writing; false if the program ended first.
 bool temporaryFileAppears(const ScratchFolder& folder, pid_t pid) {
-  for (int tries = 0; tries < 3000; ++tries) {
+  const auto written = [&] {
     for (const auto& name : folder.files()) {
       if (name.find(".tmp-") != std::string::npos &&
           std::filesystem::file_size(folder.file(name)) > 0) {
         return true;
       }
     }
-    if (waitpid(pid, nullptr, WNOHANG) != 0) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+    return false;
+  };
+  return dvtest::waitUntil([&] { return written() || !dvtest::processAlive(pid); }) && written();
 }
 
 TEST(Record, SigtermStopsTheSaverAndLeavesAValidFile) {
@@ -148,13 +146,13 @@ TEST(Record, SigtermStopsTheSaverAndLeavesAValidFile) {
     SCOPED_TRACE(signal);
     ScratchFolder folder;
     // Long enough that the signal always comes first.
-    const pid_t pid = hosttest::startDormivue(
-        folder, {"record", hosttest::boxmoverPath(), "-o", folder.file("long.gif"), "--seconds",
+    const pid_t pid = dvtest::startDormivue(
+        folder, {"record", dvtest::boxmoverPath(), "-o", folder.file("long.gif"), "--seconds",
                  "36000", "--size", "640x480"});
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(temporaryFileAppears(folder, pid));
     kill(pid, signal);
-    const auto result = hosttest::waitDormivue(folder, pid);
+    const auto result = dvtest::waitDormivue(folder, pid);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.err.find("stopped by"), std::string::npos) << result.err;
     const auto gif = hosttest::readGif(folder.file("long.gif"));
@@ -178,15 +176,15 @@ TEST(Record, EverySaverModuleRecordsTheSameBytesTwice) {
     ScratchFolder folder;
     for (const char* name : {"a.gif", "b.gif"}) {
       const auto result =
-          hosttest::runDormivue(folder,
-                                {"record", module, "-o", folder.file(name), "--seconds", "2",
-                                 "--size", "320x240", "--start-time", "777"},
-                                {{"DORMIVUE_MODULE_PATH", DV_MODULE_DIR}});
+          dvtest::runDormivue(folder,
+                              {"record", module, "-o", folder.file(name), "--seconds", "2",
+                               "--size", "320x240", "--start-time", "777"},
+                              {{"DORMIVUE_MODULE_PATH", DV_MODULE_DIR}});
       ASSERT_EQ(result.exitCode, 0) << result.err;
     }
-    const std::string first = hosttest::readFile(folder.file("a.gif"));
+    const std::string first = dvtest::readFile(folder.file("a.gif"));
     EXPECT_GT(first.size(), 0u);
-    EXPECT_TRUE(first == hosttest::readFile(folder.file("b.gif")));
+    EXPECT_TRUE(first == dvtest::readFile(folder.file("b.gif")));
   }
 }
 

@@ -9,18 +9,20 @@
 #include <cstdlib>
 #include <filesystem>
 
-std::unique_ptr<XvfbServer> X11Display::server_;
-std::string X11Display::startError_;
-std::string X11Display::runtimeDir_;
+#include "program_run.h"
 
+std::unique_ptr<dvtest::XvfbServer> X11Display::server_;
+std::string X11Display::startError_;
+
+// The lights code of this process and the programs it runs share the one private
+// runtime folder, so that they meet each other's lock and state file and nobody else's.
 void X11Display::SetUpTestSuite() {
-  char dir[] = "/tmp/dormivue-leds-test-XXXXXX";
-  if (mkdtemp(dir) != nullptr) runtimeDir_ = dir;
-  setenv("XDG_RUNTIME_DIR", runtimeDir_.c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", dvtest::privateRuntimeDir().c_str(), 1);
   unsetenv("WAYLAND_DISPLAY");
-  if (!XvfbServer::installed()) return;
-  server_ = std::make_unique<XvfbServer>();
-  if (!server_->start(startError_)) {
+  if (!dvtest::XvfbServer::installed()) return;
+  server_ = std::make_unique<dvtest::XvfbServer>(320, 200);
+  if (server_->display().empty()) {
+    startError_ = server_->error();
     server_.reset();
     return;
   }
@@ -29,11 +31,10 @@ void X11Display::SetUpTestSuite() {
 
 void X11Display::TearDownTestSuite() {
   server_.reset();
-  if (!runtimeDir_.empty()) std::filesystem::remove_all(runtimeDir_);
 }
 
 void X11Display::SetUp() {
-  if (!XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
+  if (!dvtest::XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
   ASSERT_NE(server_, nullptr) << startError_;
   int event = 0, error = 0, reason = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
   display_ = XkbOpenDisplay(server_->display().c_str(), &event, &error, &major, &minor, &reason);
@@ -80,7 +81,7 @@ void X11Display::setStartState(bool caps, bool num, bool scroll) {
 }
 
 std::string X11Display::stateFile() {
-  return runtimeDir_ + "/dormivue-leds.state";
+  return dvtest::privateRuntimeDir() + "/dormivue-leds.state";
 }
 
 bool X11Display::stateFileExists() {

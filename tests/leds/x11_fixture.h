@@ -33,7 +33,6 @@ class X11Display : public ::testing::Test {
   _XDisplay* display_ = nullptr;
 
  private:
-  static std::unique_ptr<XvfbServer> server_;
+  static std::unique_ptr<dvtest::XvfbServer> server_;
   static std::string startError_;
-  static std::string runtimeDir_;
 };

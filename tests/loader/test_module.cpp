@@ -85,7 +85,7 @@ const DvString strings[] = {
 const DvDialogItem dialogItems[] = {
     {"WC_FRAME", 0, 3000, 0, 0, 100, 50, "Test dialog", 0xFFFFFFFFu},
 };
-const DvDialog dialogs[] = {{3000, dialogItems, 1}};
+const DvDialog dialogs[] = {{3000, dialogItems, 1, nullptr, 0}};
 
 const DvIconImage iconImages[] = {{2, 2, 0, 0, "F00F"}};
 const DvIcon icons[] = {{1, iconImages, 1}};

@@ -1,64 +1,10 @@
-// The screen: size, desktop pictures, copies top row first, dirty rectangles.
+// The screen: size, desktop pictures, copies top row first.
 #include <algorithm>
 #include <vector>
 
 #include "screen_fixture.h"
 
 namespace {
-
-bool contains(const RECTL& outer, const RECTL& inner) {
-  return outer.xLeft <= inner.xLeft && outer.yBottom <= inner.yBottom &&
-         outer.xRight >= inner.xRight && outer.yTop >= inner.yTop;
-}
-
-int64_t area(const RECTL& r) {
-  return int64_t{r.xRight - r.xLeft} * (r.yTop - r.yBottom);
-}
-
-TEST_F(ScreenTest, FarApartDrawsStayTwoSmallDirtyRectangles) {
-  line({0, 0}, {3, 2});
-  const RECTL corner{35, 26, 38, 29};
-  WinFillRect(hps, &corner, CLR_RED);
-  const std::vector<RECTL> dirty = dv::takeDirtyRects();
-  ASSERT_EQ(dirty.size(), 2u);
-  EXPECT_TRUE(contains(dirty[0], RECTL{0, 0, 4, 3}) || contains(dirty[1], RECTL{0, 0, 4, 3}));
-  EXPECT_TRUE(contains(dirty[0], corner) || contains(dirty[1], corner));
-  EXPECT_LE(area(dirty[0]) + area(dirty[1]), 12 + 9);
-  EXPECT_TRUE(dv::takeDirtyRects().empty());
-}
-
-TEST_F(ScreenTest, ManyDrawsMergeIntoAFewRectanglesThatCoverThemAll) {
-  std::vector<RECTL> drawn;
-  for (int32_t i = 0; i < 30; ++i) {
-    const RECTL r{i, (i * 7) % 28, i + 2, (i * 7) % 28 + 2};
-    WinFillRect(hps, &r, CLR_YELLOW);
-    drawn.push_back(r);
-  }
-  const std::vector<RECTL> dirty = dv::takeDirtyRects();
-  EXPECT_LE(dirty.size(), 16u);
-  for (const RECTL& r : drawn) {
-    const RECTL clipped{r.xLeft, r.yBottom, std::min(r.xRight, width), std::min(r.yTop, height)};
-    EXPECT_TRUE(std::any_of(dirty.begin(), dirty.end(),
-                            [&](const RECTL& d) { return contains(d, clipped); }));
-  }
-}
-
-TEST_F(ScreenTest, DrawsOffTheScreenLeaveNothingDirty) {
-  line({-50, -50}, {-10, -20});
-  const RECTL off{50, 50, 60, 60};
-  WinFillRect(hps, &off, CLR_RED);
-  EXPECT_TRUE(dv::takeDirtyRects().empty());
-}
-
-TEST_F(ScreenTest, ResizeRepaintsTheDesktopAndMakesItAllDirty) {
-  ASSERT_TRUE(dv::setScreenSize(64, 48));
-  EXPECT_EQ(dv::screenWidth(), 64);
-  EXPECT_EQ(dv::screenHeight(), 48);
-  const std::vector<RECTL> dirty = dv::takeDirtyRects();
-  ASSERT_EQ(dirty.size(), 1u);
-  EXPECT_TRUE(contains(dirty[0], RECTL{0, 0, 64, 48}));
-  EXPECT_NE(dv::readPixel(32, 24), 0u);
-}
 
 TEST_F(ScreenTest, ImpossibleSizesAreRefusedAndTheScreenStays) {
   for (const auto& [w, h] :

@@ -1,4 +1,9 @@
 // Outline order and neighbour pruning on small hand-made regions.
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <vector>
+
 #include "map_fixture.h"
 
 using namespace tessmap;
@@ -16,15 +21,34 @@ TEST(PseudoAngle, GrowsWithTheDirection) {
   }
 }
 
-TEST(SortByKey, OrdersPositionsByAscendingKey) {
-  const double keys[] = {270, 0, 90, 90, 359.5, 180, 45, 0};
-  const int n = 8;
-  for (int i = 0; i < n; ++i) {
-    sortPositions[i] = static_cast<BYTE>(i);
-    sortKeys[i] = keys[i];
+// The positions come out ordered by key, and each of them exactly once: a sort that
+// loses or repeats a position would still pass an order check alone.
+TEST(SortByKey, OrdersPositionsByAscendingKeyAndKeepsEachOnce) {
+  std::vector<std::vector<double>> cases = {
+      {270, 0, 90, 90, 359.5, 180, 45, 0}, {42}, {5, 5, 5, 5, 5, 5}, {7, 6, 5, 4, 3, 2, 1, 0},
+      {0, 1, 2, 3, 4, 5, 6, 7, 8},
+  };
+  std::vector<double> many;
+  std::mt19937 random(7);
+  for (int i = 0; i < 256; ++i) many.push_back(static_cast<double>(random() % 40));
+  cases.push_back(many);
+  for (const std::vector<double>& keys : cases) {
+    SCOPED_TRACE(::testing::PrintToString(keys));
+    const int n = static_cast<int>(keys.size());
+    for (int i = 0; i < n; ++i) {
+      sortPositions[i] = static_cast<BYTE>(i);
+      sortKeys[i] = keys[i];
+    }
+    sortByKey(0, n - 1);
+    std::vector<int> seen(sortPositions, sortPositions + n);
+    std::sort(seen.begin(), seen.end());
+    std::vector<int> all(n);
+    std::iota(all.begin(), all.end(), 0);
+    EXPECT_EQ(seen, all);
+    for (int i = 1; i < n; ++i) {
+      EXPECT_LE(sortKeys[sortPositions[i - 1]], sortKeys[sortPositions[i]]) << "at " << i;
+    }
   }
-  sortByKey(0, n - 1);
-  for (int i = 1; i < n; ++i) EXPECT_LE(sortKeys[sortPositions[i - 1]], sortKeys[sortPositions[i]]);
 }
 
 TEST_F(MapTest, OutlineOfEastNorthWestSouthCornersSortsInThatOrder) {

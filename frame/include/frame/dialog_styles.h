@@ -2,7 +2,9 @@
 #pragma once
 
 #include "dormivue/dialog.h"
+#include "dormivue/module.h"
 #include "dormivue/window.h"
+#include "frame/frame.h"
 
 namespace frame::dialogStyle {
 
@@ -18,5 +20,9 @@ constexpr ULONG icon = SS_ICON | WS_GROUP | WS_VISIBLE;
 constexpr ULONG okButton = BS_PUSHBUTTON | BS_DEFAULT | WS_TABSTOP | WS_VISIBLE;
 constexpr ULONG cancelButton = BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE;
 constexpr ULONG creditRed = 0xFF0000u;
+
+// The speed slider's five steps, 0 "slow" to 4 "fast".
+constexpr DvSliderData speedSlider[] = {{IDC_SPEED, 5, 0, 0, 0}};
+constexpr ULONG speedSliderCount = 1;
 
 }  // namespace frame::dialogStyle

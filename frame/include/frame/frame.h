@@ -5,6 +5,7 @@
 
 #include "dormivue/platform.h"
 #include "dormivue/saver_protocol.h"
+#include "frame/dialog_table.h"
 #include "frame/settings_record.h"
 
 #define IDD_CONFIGURATION 3000u
@@ -94,7 +95,7 @@ struct ModuleDefinition {
   ULONG dialogCount;
   const DvIcon* icons;
   ULONG iconCount;
-  PFNWP dialogProc;  // null: the module has no dialog yet
+  const DialogTable* dialogTable;  // the module's own dialog controls
 };
 extern const ModuleDefinition moduleDefinition;
 

@@ -46,12 +46,18 @@
 #define MBID_OK 1u
 #define MBID_ERROR 0xFFFFu
 
+// WM_COMMAND's source, in the high half of its second parameter
+#define CMDSRC_PUSHBUTTON 1u
+#define CMDSRC_OTHER 0u
+
 // Control messages
 #define BM_SETCHECK 0x0125u
 #define BM_QUERYCHECK 0x0124u
 #define SPBM_SETLIMITS 0x0201u
 #define SPBM_SETCURRENTVALUE 0x0202u
 #define SPBM_QUERYVALUE 0x0205u
+#define SPBQ_UPDATEIFVALID 0u
+#define SPBQ_ALWAYSUPDATE 1u
 #define SPBQ_DONOTUPDATE 3u
 #define SLM_SETSLIDERINFO 0x0369u
 #define SLM_QUERYSLIDERINFO 0x036Au

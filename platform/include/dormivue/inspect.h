@@ -56,6 +56,10 @@ DV_API int32_t screenWidth();
 DV_API int32_t screenHeight();
 // The picture that lies under every window; scaled to fill the screen, centred.
 DV_API void setDesktopPicture(const Picture& picture, const std::string& name);
+DV_API void setDesktopPicture(Picture&& picture, const std::string& name);
+// Frees the desktop picture once it is on the screen (a long run needs no second
+// full-screen copy); a later repaint (resize, reset) paints the built-in desktop.
+DV_API void releaseDesktopPicture();
 DV_API void useBuiltinDesktop();
 DV_API std::string desktopName();
 DV_API uint32_t readPixel(int32_t x, int32_t y);  // platform coordinates, y up
@@ -70,8 +74,13 @@ DV_API void copyScreenRect(const RECTL& rect, uint32_t* out, size_t outStride);
 // A presentation space on the whole screen, tied to no window: for tools and tests.
 DV_API HPS openScreenPresentationSpace();
 DV_API void closeScreenPresentationSpace(HPS hps);
-// The dirty rectangles since the last call (platform coordinates, clipped, merged).
+// What changed since the last call (platform coordinates, clipped to the screen): the
+// runs of changed 16 x 16 tiles of each tile row, a run joined to the same run below.
 DV_API std::vector<RECTL> takeDirtyRects();
+// Called on the drawing thread when a drawing changes a screen that was unchanged since
+// the last takeDirtyRects, so that a presenter can wait instead of polling. It must not
+// block or call the platform; null switches it off.
+DV_API void setScreenChangeNotifier(std::function<void()> notify);
 
 // ---- keyboard lights --------------------------------------------------------
 struct LightState {

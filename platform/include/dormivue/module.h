@@ -26,10 +26,20 @@ typedef struct DvDialogItem {
   ULONG foregroundRgb;  // 0xFFFFFFFF: none
 } DvDialogItem;
 
+// A slider item's control data: the increments of its two scales and their spacing in
+// pels (0: spread over the slider's length). A scale of 0 increments is absent.
+typedef struct DvSliderData {
+  ULONG itemId;
+  USHORT scale1Increments, scale1Spacing;
+  USHORT scale2Increments, scale2Spacing;
+} DvSliderData;
+
 typedef struct DvDialog {
   ULONG id;
   const DvDialogItem* items;  // item 0 is the frame
   ULONG itemCount;
+  const DvSliderData* sliders;  // the control data of its slider items, by item identity
+  ULONG sliderCount;
 } DvDialog;
 
 // One image of an icon: 16-colour pels (colour-table indices 0..15, row 0 at the top)

@@ -72,11 +72,13 @@ typedef APIRET (*PFN)(void);
 
 #define MPFROMLONG(l) ((MPARAM)(intptr_t)(LONG)(l))
 #define MPFROMP(p) ((MPARAM)(p))
+#define MPFROMSHORT(s) ((MPARAM)(uintptr_t)(USHORT)(s))
 #define MPFROM2SHORT(s1, s2) \
   ((MPARAM)(uintptr_t)(((ULONG)(USHORT)(s1)) | (((ULONG)(USHORT)(s2)) << 16)))
 #define LONGFROMMP(mp) ((LONG)(intptr_t)(mp))
 #define ULONGFROMMP(mp) ((ULONG)(uintptr_t)(mp))
 #define SHORT1FROMMP(mp) ((USHORT)(uintptr_t)(mp))
+#define SHORT1FROMMR(mr) ((USHORT)(uintptr_t)(mr))
 #define SHORT2FROMMP(mp) ((USHORT)((uintptr_t)(mp) >> 16))
 #define PVOIDFROMMP(mp) ((PVOID)(mp))
 #define MRFROMLONG(l) ((MRESULT)(intptr_t)(LONG)(l))

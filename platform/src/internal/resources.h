@@ -7,6 +7,7 @@
 namespace dv::resources {
 
 const DvDialog* findDialog(HMODULE module, ULONG id);  // null when missing
+const DvIcon* findIcon(HMODULE module, ULONG id);      // null when missing
 const DvSettingsTable* findSettings(HMODULE module);   // null when the module keeps none
 
 }  // namespace dv::resources

@@ -1,5 +1,6 @@
 #include "internal/journal.h"
 
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <mutex>
@@ -16,6 +17,8 @@ constexpr int formatVersion = 1;
 struct JournalFile {
   std::mutex lock;
   std::FILE* file = nullptr;
+  // Follows file, so that a call made with the journal off takes no lock.
+  std::atomic<bool> open{false};
 };
 
 JournalFile& journalFile() {
@@ -57,9 +60,7 @@ std::string formatMillis(uint64_t micros) {
 }
 
 bool enabled() {
-  auto& j = journalFile();
-  std::lock_guard guard(j.lock);
-  return j.file != nullptr;
+  return journalFile().open.load(std::memory_order_acquire);
 }
 
 Line::Line(const char* op) : active_(enabled()) {
@@ -168,6 +169,7 @@ bool openJournal(const std::string& path, const JournalHeader& header, std::stri
   std::lock_guard guard(j.lock);
   if (j.file != nullptr) std::fclose(j.file);
   j.file = file;
+  j.open.store(true, std::memory_order_release);
   return true;
 }
 
@@ -176,6 +178,7 @@ void closeJournal() {
   std::lock_guard guard(j.lock);
   if (j.file != nullptr) std::fclose(j.file);
   j.file = nullptr;
+  j.open.store(false, std::memory_order_release);
 }
 
 bool journalOpen() {

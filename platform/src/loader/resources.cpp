@@ -40,6 +40,17 @@ const DvDialog* findDialog(HMODULE module, ULONG id) {
   return nullptr;
 }
 
+const DvIcon* findIcon(HMODULE module, ULONG id) {
+  auto& s = loader::state();
+  std::lock_guard guard(s.lock);
+  const DvModuleDescriptor* d = descriptorOf(s, module);
+  if (d == nullptr) return nullptr;
+  for (ULONG i = 0; i < d->iconCount; ++i) {
+    if (d->icons[i].id == id) return &d->icons[i];
+  }
+  return nullptr;
+}
+
 const DvSettingsTable* findSettings(HMODULE module) {
   auto& s = loader::state();
   std::lock_guard guard(s.lock);

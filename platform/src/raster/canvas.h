@@ -1,13 +1,16 @@
 // The pixel rows the rasterizer draws into, and the conventions every primitive keeps.
 //
 // Pixels are 0x00RRGGBB. Row 0 is the bottom row (y grows upwards), so row(y) is
-// pixels + y * width. A primitive clips to the canvas itself and answers the
-// bounds of the pels it touched (right and top excluded; empty when it touched none).
+// pixels + y * width. A primitive clips to the canvas itself, answers the bounds of
+// the pels it touched (right and top excluded; empty when it touched none) and marks
+// them in the canvas's dirty tiles, as closely as costs little (a line its own tiles,
+// not its bounding box).
 #pragma once
 
 #include <cstdint>
 
 #include "dormivue/types.h"
+#include "raster/dirty_tiles.h"
 
 namespace dv::raster {
 
@@ -15,8 +18,12 @@ struct Canvas {
   uint32_t* pixels = nullptr;
   int32_t width = 0;
   int32_t height = 0;
+  DirtyTiles* dirty = nullptr;  // none: nobody presents this canvas
 
   uint32_t* row(int32_t y) const { return pixels + static_cast<int64_t>(y) * width; }
+  void touch(const RECTL& rect) const {
+    if (dirty != nullptr) dirty->add(rect);
+  }
 };
 
 // Points are 64-bit so that a presentation space's origin can be added to any

@@ -82,7 +82,9 @@ RECTL fillInterior(Canvas& canvas, const std::vector<Edge>& edges, uint32_t rgb)
     for (const Edge& e : edges) {
       if (y >= e.yLow && y < e.yHigh) crossings.push_back(firstColumnRightOf(e, y));
     }
-    bounds = unite(bounds, fillRowSpans(canvas, y, crossings, rgb));
+    const RECTL row = fillRowSpans(canvas, y, crossings, rgb);
+    canvas.touch(row);
+    bounds = unite(bounds, row);
   }
   return bounds;
 }

@@ -7,6 +7,7 @@ namespace dv::raster {
 RECTL fillRect(Canvas& canvas, const RECTL& rect, uint32_t rgb) {
   const RECTL r = intersect(rect, RECTL{0, 0, canvas.width, canvas.height});
   if (isEmpty(r)) return r;
+  canvas.touch(r);
   const int64_t count = r.xRight - r.xLeft;
   if (count == canvas.width) {
     const int64_t rows = r.yTop - r.yBottom;

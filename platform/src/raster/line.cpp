@@ -99,6 +99,21 @@ RECTL boundsOf(bool xMajor, int64_t u1, int64_t u2, int64_t v1, int64_t v2) {
   return xMajor ? RECTL{lowU, lowV, highU, highV} : RECTL{lowV, lowU, highV, highU};
 }
 
+// Marks the tiles under the line piece by piece along its major axis, so that a long
+// diagonal marks a band of tiles rather than its whole bounding box.
+void touchAlong(const Canvas& canvas, const MajorAxisLine& line, int64_t first, int64_t last) {
+  if (canvas.dirty == nullptr) return;
+  constexpr int64_t tile = DirtyTiles::tileSize;
+  for (int64_t from = first; from <= last;) {
+    const int64_t u = line.u0 + from;
+    const int64_t to = std::min(last, from + (tile - 1 - (u % tile)));
+    const int64_t vFrom = line.v0 + line.sv * offsetAt(line, from);
+    const int64_t vTo = line.v0 + line.sv * offsetAt(line, to);
+    canvas.touch(boundsOf(line.xMajor, u, line.u0 + to, vFrom, vTo));
+    from = to + 1;
+  }
+}
+
 }  // namespace
 
 RECTL drawLine(Canvas& canvas, Point a, Point b, uint32_t rgb) {
@@ -126,6 +141,7 @@ RECTL drawLine(Canvas& canvas, Point a, Point b, uint32_t rgb) {
   } else {
     plotSloped(p, count, majorStep, minorStep, line, first, rgb);
   }
+  touchAlong(canvas, line, first, last);
   return boundsOf(line.xMajor, uStart, line.u0 + last, vStart, vEnd);
 }
 

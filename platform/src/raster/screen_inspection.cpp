@@ -1,5 +1,7 @@
 // The host's and the tests' view of the screen. These calls cost nothing and are
 // not journalled.
+#include <utility>
+
 #include "dormivue/inspect.h"
 #include "raster/colour_table.h"
 #include "raster/surface.h"
@@ -19,6 +21,12 @@ int32_t screenHeight() {
 
 void setDesktopPicture(const Picture& picture, const std::string& name) {
   raster::Surface::screen().setDesktopPicture(picture, name);
+}
+void setDesktopPicture(Picture&& picture, const std::string& name) {
+  raster::Surface::screen().setDesktopPicture(std::move(picture), name);
+}
+void releaseDesktopPicture() {
+  raster::Surface::screen().releaseDesktopPicture();
 }
 
 void useBuiltinDesktop() {
@@ -44,6 +52,9 @@ void copyScreenRect(const RECTL& rect, uint32_t* out, size_t outStride) {
 
 std::vector<RECTL> takeDirtyRects() {
   return raster::Surface::screen().takeDirtyRects();
+}
+void setScreenChangeNotifier(std::function<void()> notify) {
+  raster::Surface::screen().setChangeNotifier(std::move(notify));
 }
 
 }  // namespace dv

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "raster/desktop_picture.h"
 
@@ -22,7 +23,7 @@ Surface::Surface()
 }
 
 Canvas Surface::canvasLocked() {
-  return Canvas{pixels_.data(), width_, height_};
+  return Canvas{pixels_.data(), width_, height_, &dirty_};
 }
 
 void Surface::repaintLocked() {
@@ -32,7 +33,7 @@ void Surface::repaintLocked() {
   } else {
     paintBuiltinDesktop(canvas);
   }
-  dirty_.clear();
+  dirty_.resize(width_, height_);
   dirty_.add(RECTL{0, 0, width_, height_});
 }
 
@@ -55,13 +56,13 @@ bool Surface::resize(int32_t width, int32_t height) {
   return true;
 }
 
-void Surface::setDesktopPicture(const Picture& picture, const std::string& name) {
+void Surface::setDesktopPicture(Picture picture, const std::string& name) {
   if (!isUsablePicture(picture)) {
     useBuiltinDesktop();
     return;
   }
   std::lock_guard guard(mutex_);
-  picture_ = picture;
+  picture_ = std::move(picture);
   pictureName_ = name;
   repaintLocked();
 }
@@ -71,6 +72,11 @@ void Surface::useBuiltinDesktop() {
   picture_.reset();
   pictureName_ = builtinDesktopName;
   repaintLocked();
+}
+
+void Surface::releaseDesktopPicture() {
+  std::lock_guard guard(mutex_);
+  picture_.reset();
 }
 
 std::string Surface::desktopName() const {
@@ -132,6 +138,17 @@ void Surface::copyRect(const RECTL& rect, uint32_t* out, size_t outStride) const
 std::vector<RECTL> Surface::takeDirtyRects() {
   std::lock_guard guard(mutex_);
   return dirty_.take();
+}
+
+void Surface::setChangeNotifier(std::function<void()> notify) {
+  std::lock_guard guard(notifyMutex_);
+  notify_ = std::move(notify);
+  hasNotifier_.store(static_cast<bool>(notify_), std::memory_order_relaxed);
+}
+
+void Surface::notifyChange() {
+  std::lock_guard guard(notifyMutex_);
+  if (notify_) notify_();
 }
 
 }  // namespace dv::raster

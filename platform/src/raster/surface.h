@@ -1,6 +1,8 @@
 // The desktop surface: the one screen every presentation space draws on.
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -8,12 +10,12 @@
 
 #include "dormivue/inspect.h"
 #include "raster/canvas.h"
-#include "raster/dirty_rects.h"
+#include "raster/dirty_tiles.h"
 
 namespace dv::raster {
 
 // Every member takes the surface's lock for the length of the call; draw() runs the
-// drawing under it and records what the drawing touched as dirty.
+// drawing under it, and the drawing marks what it touched as dirty.
 class Surface {
  public:
   static constexpr int32_t defaultWidth = 1024;
@@ -24,7 +26,9 @@ class Surface {
   static Surface& screen();
 
   bool resize(int32_t width, int32_t height);
-  void setDesktopPicture(const Picture& picture, const std::string& name);
+  void setDesktopPicture(Picture picture, const std::string& name);
+  // Lets the picture go once it is painted; later repaints paint the built-in desktop.
+  void releaseDesktopPicture();
   void useBuiltinDesktop();
   std::string desktopName() const;
   // Paints the desktop over everything and forgets earlier dirty areas.
@@ -38,13 +42,21 @@ class Surface {
   void copyTo(Picture& out) const;
   void copyRect(const RECTL& rect, uint32_t* out, size_t outStride) const;
   std::vector<RECTL> takeDirtyRects();
+  // Called, outside the lock, by the drawing that makes a clean screen dirty.
+  void setChangeNotifier(std::function<void()> notify);
 
   template <class Drawing>
   RECTL draw(Drawing&& drawing) {
-    std::lock_guard guard(mutex_);
-    Canvas canvas = canvasLocked();
-    const RECTL touched = drawing(canvas);
-    dirty_.add(touched);
+    RECTL touched;
+    bool becameDirty = false;
+    {
+      std::lock_guard guard(mutex_);
+      const bool wasClean = dirty_.empty();
+      Canvas canvas = canvasLocked();
+      touched = drawing(canvas);
+      becameDirty = wasClean && !dirty_.empty();
+    }
+    if (becameDirty && hasNotifier_.load(std::memory_order_relaxed)) notifyChange();
     return touched;
   }
 
@@ -52,6 +64,7 @@ class Surface {
   Surface();
   Canvas canvasLocked();
   void repaintLocked();
+  void notifyChange();
 
   mutable std::mutex mutex_;
   int32_t width_ = defaultWidth;
@@ -59,7 +72,10 @@ class Surface {
   std::vector<uint32_t> pixels_;
   std::optional<Picture> picture_;
   std::string pictureName_;
-  DirtyRects dirty_;
+  DirtyTiles dirty_;
+  std::atomic<bool> hasNotifier_{false};
+  std::mutex notifyMutex_;  // held while notify_ runs, so that replacing it waits
+  std::function<void()> notify_;
 };
 
 }  // namespace dv::raster

@@ -1,5 +1,6 @@
 // DosCreateThread and the runtime's thread start and end, on pthreads.
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -88,6 +89,9 @@ void* threadMain(void* argument) {
   std::unique_ptr<StartInfo> info(static_cast<StartInfo*>(argument));
   const Record record = info->record;
   setSelf(record.get());
+  // The kernel may let a sleep run 50 µs long to batch wake-ups; a drawing loop that
+  // yields with 1 ms sleeps would lose a tenth of its frames to it.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   if (info->commitStack) commitOwnStack();
   awaitStart(*record);
   EndOfThread end{*record};

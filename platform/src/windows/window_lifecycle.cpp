@@ -21,6 +21,7 @@ struct CreateRequest {
   HWND owner;
   HWND behind;
   ULONG id;
+  PFNWP procedure = nullptr;  // set: no class lookup (the dialog engine's windows)
 };
 
 bool isKnownParent(WindowTable& t, HWND parent) {
@@ -36,16 +37,21 @@ HWND allocateHandle(WindowTable& t) {
 // 0 when the window cannot be made: unknown class or parent, a thread without a
 // message queue, or an injected failure.
 HWND insertWindow(const CreateRequest& request) {
-  if (request.className == nullptr) return 0;
+  if (request.className == nullptr && request.procedure == nullptr) return 0;
   const HMQ queue = msgq::queueOfCurrentThread();
   auto& t = table();
   std::lock_guard guard(t.lock);
-  const auto cls = t.classes.find(request.className);
-  if (cls == t.classes.end() || queue == 0 || !isKnownParent(t, request.parent)) return 0;
+  PFNWP procedure = request.procedure;
+  if (procedure == nullptr) {
+    const auto cls = t.classes.find(request.className);
+    if (cls == t.classes.end()) return 0;
+    procedure = cls->second;
+  }
+  if (queue == 0 || !isKnownParent(t, request.parent)) return 0;
   if (faults::takeFault(Fault::windowCreate)) return 0;
   Window w;
   w.handle = allocateHandle(t);
-  w.procedure = cls->second;
+  w.procedure = procedure;
   w.parent = request.parent;
   w.owner = request.owner;
   w.style = request.style;
@@ -122,6 +128,12 @@ std::vector<HPS> freeWindow(HWND hwnd) {
 }
 
 }  // namespace
+
+HWND insertPlainWindow(const PlainWindow& window) {
+  const CreateRequest request{window.parent, nullptr,  window.text, window.style,    window.frame,
+                              window.owner,  HWND_TOP, window.id,   window.procedure};
+  return insertWindow(request);
+}
 
 bool destroyWindow(HWND hwnd) {
   const PFNWP procedure = beginDestroy(hwnd);

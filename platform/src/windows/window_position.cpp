@@ -1,6 +1,7 @@
 // Position, size, z-order, identity and text of windows.
 #include <algorithm>
 
+#include "dormivue/dialog_presenter.h"
 #include "internal/journal.h"
 #include "internal/scheduler.h"
 #include "windows/window_table.h"
@@ -77,4 +78,11 @@ BOOL WinSetWindowText(HWND hwnd, PCSZ text) {
   if (w == nullptr) return FALSE;
   w->text = text != nullptr ? text : "";
   return TRUE;
+}
+
+std::string dv::windowText(HWND hwnd) {
+  auto& t = windows::table();
+  std::lock_guard guard(t.lock);
+  const windows::Window* w = windows::findWindow(t, hwnd);
+  return w != nullptr ? w->text : std::string();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dormivue/window.h"
+#include "internal/windows.h"
 
 namespace dv::windows {
 
@@ -43,10 +44,5 @@ Window* findWindow(WindowTable& t, HWND hwnd);
 void removeFromZOrder(WindowTable& t, HWND hwnd);
 // The window's lower-left corner on the screen.
 POINTL screenOrigin(WindowTable& t, HWND hwnd);
-
-// Sends WM_DESTROY, destroys the children, then frees the window and whatever
-// presentation spaces it still holds. False for an unknown window or one already
-// being destroyed.
-bool destroyWindow(HWND hwnd);
 
 }  // namespace dv::windows

@@ -1,5 +1,6 @@
-// A private Xvfb for one test program: a free display number, found by Xvfb itself,
-// and the server killed at the end.
+// A private Xvfb for one test program. Xvfb picks a free display number itself
+// (-displayfd), so that test programs and whole test runs started at the same time
+// never collide; the server ends with the test program, even one that is killed.
 #pragma once
 
 #include <sys/types.h>
@@ -14,22 +15,29 @@ namespace dvtest {
 
 class XvfbServer {
  public:
-  // Empty display() when Xvfb is missing or does not start; the test then skips.
-  XvfbServer(int width = 1024, int height = 768);
+  static bool installed();
+  // Starts the server and waits until it takes connections; when it does not,
+  // display() is empty and error() says why.
+  explicit XvfbServer(int width = 1024, int height = 768);
   ~XvfbServer();
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;
 
   const std::string& display() const { return display_; }
+  const std::string& error() const { return error_; }
+  // The test's own connection to the server.
   Display* connection() const { return connection_; }
 
  private:
+  void stop();
+
   pid_t pid_ = -1;
   std::string display_;
+  std::string error_;
   Display* connection_ = nullptr;
 };
 
-// The root window's pels, 0x00RRGGBB, row 0 at the top.
+// A window's pels, 0x00RRGGBB, row 0 at the top.
 struct Screenshot {
   int width = 0;
   int height = 0;

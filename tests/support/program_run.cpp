@@ -1,0 +1,202 @@
+#include "program_run.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace dvtest {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* profileName = "profile.db";
+constexpr const char* outName = ".stdout";
+constexpr const char* errName = ".stderr";
+
+std::string makeTemporaryFolder(const char* prefix) {
+  std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+  return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+}
+
+std::vector<std::string> environmentFor(const ScratchFolder& folder,
+                                        const std::map<std::string, std::string>& extra) {
+  std::map<std::string, std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const size_t equals = entry.find('=');
+    if (equals != std::string::npos) env[entry.substr(0, equals)] = entry.substr(equals + 1);
+  }
+  env["USER_INI"] = folder.file(profileName);
+  env["XDG_RUNTIME_DIR"] = privateRuntimeDir();
+  env.erase("DORMIVUE_MODULE_PATH");
+  for (const auto& [key, value] : extra) env[key] = value;
+  std::vector<std::string> out;
+  for (const auto& [key, value] : env) out.push_back(key + "=" + value);
+  return out;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (auto& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+}  // namespace
+
+std::string dormivueProgram() {
+  return DV_DORMIVUE_PROGRAM;
+}
+
+std::string boxmoverPath() {
+  return std::string(DV_HOST_TEST_MODULE_DIR) + "/boxmover.so";
+}
+
+ScratchFolder::ScratchFolder() : path_(makeTemporaryFolder("dormivue-test-")) {}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code error;
+  if (!path_.empty()) fs::remove_all(path_, error);
+}
+
+std::vector<std::string> ScratchFolder::files() const {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(path_)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(profileName, 0) == 0 || name == outName || name == errName) continue;
+    names.push_back(name);
+  }
+  return names;
+}
+
+namespace {
+
+// Removed as the test program ends.
+struct RuntimeFolder {
+  RuntimeFolder() : path(makeTemporaryFolder("dormivue-runtime-")) {
+    if (!path.empty()) fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace);
+  }
+  ~RuntimeFolder() {
+    std::error_code error;
+    if (!path.empty()) fs::remove_all(path, error);
+  }
+  const std::string path;
+};
+
+}  // namespace
+
+const std::string& privateRuntimeDir() {
+  static const RuntimeFolder folder;
+  return folder.path;
+}
+
+pid_t startDormivue(const ScratchFolder& folder, const std::vector<std::string>& args,
+                    const std::map<std::string, std::string>& env) {
+  return startProgram(DV_DORMIVUE_PROGRAM, folder, args, env);
+}
+
+pid_t startProgram(const std::string& program, const ScratchFolder& folder,
+                   const std::vector<std::string>& args,
+                   const std::map<std::string, std::string>& env) {
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<std::string> environment = environmentFor(folder, env);
+  auto argvPointers = pointersTo(argv);
+  auto envPointers = pointersTo(environment);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, folder.file(outName).c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, folder.file(errName).c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  // The test program may have blocked signals; the child starts with none blocked.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0].c_str(), &actions, &attributes, argvPointers.data(),
+                  envPointers.data()) != 0) {
+    pid = -1;
+  }
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+ProgramResult waitDormivue(const ScratchFolder& folder, pid_t pid, int boundSeconds) {
+  ProgramResult result;
+  if (pid > 0) {
+    int status = 0;
+    const bool ended =
+        waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, boundSeconds);
+    if (!ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    } else if (WIFEXITED(status)) {
+      result.exitCode = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+      result.signal = WTERMSIG(status);
+    }
+  }
+  result.out = readFile(folder.file(outName));
+  result.err = readFile(folder.file(errName));
+  return result;
+}
+
+ProgramResult runDormivue(const ScratchFolder& folder, const std::vector<std::string>& args,
+                          const std::map<std::string, std::string>& env) {
+  return waitDormivue(folder, startDormivue(folder, args, env));
+}
+
+ProgramResult runProgram(const std::string& program, const ScratchFolder& folder,
+                         const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& env) {
+  return waitDormivue(folder, startProgram(program, folder, args, env));
+}
+
+bool waitUntil(const std::function<bool()>& ready, int boundSeconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(boundSeconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return ready();
+}
+
+// An exited child stays a zombie until waited for; that counts as gone.
+bool processAlive(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == 0;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+}  // namespace dvtest

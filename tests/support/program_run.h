@@ -1,0 +1,72 @@
+// Runs the dormivue program as a user would, but in a scratch folder of the test's
+// own: its profile (USER_INI) and its runtime folder (XDG_RUNTIME_DIR, where the
+// keyboard-lights lock and state file live) are private, so that two test runs on one
+// machine, or a person's own saver, never meet.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace dvtest {
+
+struct ProgramResult {
+  int exitCode = -1;  // -1: ended by a signal, or killed after the bound
+  int signal = 0;     // the signal it ended by, when it did (not the bound's kill)
+  std::string out;
+  std::string err;
+};
+
+// The dormivue program of this build.
+std::string dormivueProgram();
+
+// The small module of the host's tests.
+std::string boxmoverPath();
+
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  // Files in the folder, the profile database and the program's output left out.
+  std::vector<std::string> files() const;
+
+ private:
+  std::string path_;
+};
+
+// The runtime folder that every program run of this test process gets (and that a
+// test's own keyboard-lights code uses too); made on first use, removed at exit.
+const std::string& privateRuntimeDir();
+
+// Starts dormivue with `args` without waiting: the test's environment without
+// DORMIVUE_MODULE_PATH, with the private profile and runtime folder, then `env`.
+pid_t startDormivue(const ScratchFolder& folder, const std::vector<std::string>& args,
+                    const std::map<std::string, std::string>& env = {});
+// The same with another program file: a copy of dormivue, or a link to it.
+pid_t startProgram(const std::string& program, const ScratchFolder& folder,
+                   const std::vector<std::string>& args,
+                   const std::map<std::string, std::string>& env = {});
+ProgramResult runProgram(const std::string& program, const ScratchFolder& folder,
+                         const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& env = {});
+// Waits for the program, killing it after `boundSeconds`; its exit code and output.
+ProgramResult waitDormivue(const ScratchFolder& folder, pid_t pid, int boundSeconds = 120);
+ProgramResult runDormivue(const ScratchFolder& folder, const std::vector<std::string>& args,
+                          const std::map<std::string, std::string>& env = {});
+
+// Polls `ready` every 20 ms up to the bound; true once it held. The bound only ends a
+// test that has already failed: what it waits for is an event, not an amount of time.
+bool waitUntil(const std::function<bool()>& ready, int boundSeconds = 60);
+bool processAlive(pid_t pid);
+
+std::string readFile(const std::string& path);
+std::vector<std::string> lines(const std::string& text);
+
+}  // namespace dvtest

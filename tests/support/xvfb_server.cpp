@@ -1,0 +1,123 @@
+#include "xvfb_server.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace dvtest {
+namespace {
+
+constexpr int startTimeoutMs = 30000;
+
+// Xvfb writes the display number it took, and a newline, once it accepts clients.
+std::string readDisplayNumber(int fd) {
+  std::string number;
+  pollfd waiting{fd, POLLIN, 0};
+  while (poll(&waiting, 1, startTimeoutMs) > 0) {
+    char c = 0;
+    if (read(fd, &c, 1) != 1) return "";
+    if (c == '\n') return number;
+    number += c;
+  }
+  return "";
+}
+
+}  // namespace
+
+bool XvfbServer::installed() {
+  const char* path = std::getenv("PATH");
+  const std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= folders.size()) {
+    const size_t end = std::min(folders.find(':', start), folders.size());
+    const std::string candidate = folders.substr(start, end - start) + "/Xvfb";
+    if (access(candidate.c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+XvfbServer::XvfbServer(int width, int height) {
+  if (!installed()) {
+    error_ = "Xvfb is not installed";
+    return;
+  }
+  int fds[2];
+  if (pipe(fds) != 0) {
+    error_ = "no pipe for Xvfb";
+    return;
+  }
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  const std::string fd = std::to_string(fds[1]);
+  pid_ = fork();
+  if (pid_ == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    close(fds[0]);
+    const int quiet = open("/dev/null", O_WRONLY);
+    if (quiet >= 0) dup2(quiet, STDERR_FILENO);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-noreset",
+           "-nolisten", "tcp", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  if (pid_ < 0) {
+    close(fds[0]);
+    error_ = "cannot start Xvfb";
+    return;
+  }
+  const std::string number = readDisplayNumber(fds[0]);
+  close(fds[0]);
+  if (number.empty()) {
+    error_ = "Xvfb did not start";
+    stop();
+    return;
+  }
+  connection_ = XOpenDisplay((":" + number).c_str());
+  if (connection_ == nullptr) {
+    error_ = "Xvfb on :" + number + " takes no connection";
+    stop();
+    return;
+  }
+  display_ = ":" + number;
+}
+
+XvfbServer::~XvfbServer() {
+  if (connection_ != nullptr) XCloseDisplay(connection_);
+  stop();
+}
+
+void XvfbServer::stop() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
+Screenshot takeScreenshot(Display* display, unsigned long window) {
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display, window, &attributes);
+  Screenshot shot;
+  XImage* image =
+      XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  if (image == nullptr) return shot;
+  shot.width = image->width;
+  shot.height = image->height;
+  shot.rgb.resize(static_cast<size_t>(shot.width) * shot.height);
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      shot.rgb[static_cast<size_t>(y) * shot.width + x] = XGetPixel(image, x, y) & 0xFFFFFF;
+    }
+  }
+  XDestroyImage(image);
+  return shot;
+}
+
+}  // namespace dvtest
