@@ -1,10 +1,10 @@
 #include "display/presentation_loop.h"
 
 #include <SDL2/SDL.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "display/sdl_video.h"
 #include "display/x_connection_watch.h"
@@ -40,12 +40,24 @@ std::optional<StopReason> stopForXLoss() {
   return std::nullopt;
 }
 
-// SDL's event wait wakes itself with an XSendEvent to the window, and another client's
-// window may be destroyed at any moment: a hack's loop sleeps to its deadline and polls.
-bool nextEvent(SDL_Event& event, int milliseconds, bool foreignWindow) {
-  if (!foreignWindow) return SDL_WaitEventTimeout(&event, milliseconds) != 0;
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-  return SDL_PollEvent(&event) != 0;
+struct Waited {
+  bool event = false;
+  bool woken = false;
+};
+
+// SDL's own event wait wakes itself with an XSendEvent on a second connection: to a
+// window that another client may destroy at any moment, and on a connection whose loss
+// Xlib answers with exit(). The loop waits on the display's connection and its own
+// wake-up descriptor instead; Xlib's queue is empty when the wait starts, since
+// SDL_PollEvent has just read it.
+Waited waitForEvent(SDL_Event& event, int milliseconds) {
+  if (SDL_PollEvent(&event) != 0) return {true, false};
+  const int connection = xConnectionDescriptor();
+  constexpr int withoutConnection = 10;  // ms: input is then only seen by polling
+  pollfd waitOn[2] = {{wakeUpDescriptor(), POLLIN, 0}, {connection, POLLIN, 0}};
+  poll(waitOn, 2, connection >= 0 ? milliseconds : std::min(milliseconds, withoutConnection));
+  const bool woken = takeWakeUp();
+  return {SDL_PollEvent(&event) != 0, woken};
 }
 
 int millisecondsUntil(Clock::time_point when) {
@@ -87,15 +99,11 @@ StopReason presentUntilStopped(SaverWindow& window, const LoopLimits& limits) {
       nextAllowed = now + framePeriod;
     }
     auto wake = changed ? nextAllowed : now + std::chrono::seconds(1);
-    // A hack's loop is not woken by the drawing threads (see nextEvent): it looks at
-    // the screen once a refresh.
-    if (window.foreign()) {
-      wake = std::min(wake, now + framePeriod);
-      changed = true;
-    }
     if (limited) wake = std::min(wake, end);
     SDL_Event event;
-    if (!nextEvent(event, std::max(1, millisecondsUntil(wake)), window.foreign())) continue;
+    const Waited waited = waitForEvent(event, std::max(1, millisecondsUntil(wake)));
+    if (waited.woken) changed = true;
+    if (!waited.event) continue;
     do {
       noteXEvent(event);
       if (const auto reason = input.stopFor(event)) return *reason;

@@ -95,6 +95,10 @@ void settleXErrors() {
   watchedDisplay = nullptr;
 }
 
+int xConnectionDescriptor() {
+  return watchedDisplay != nullptr ? ConnectionNumber(watchedDisplay) : -1;
+}
+
 XLoss xLoss() {
   return loss.load();
 }

@@ -18,6 +18,8 @@ void watchXConnection(SDL_Window* window, uint64_t foreignWindow);
 // Called for every event the presentation loop takes.
 void noteXEvent(const SDL_Event& event);
 XLoss xLoss();
+// The watched connection's socket, for the loop to wait on; -1 when there is none.
+int xConnectionDescriptor();
 // Before SDL closes the connection and puts Xlib's own handler back: the errors still
 // on their way are taken here.
 void settleXErrors();
