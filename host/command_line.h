@@ -10,7 +10,7 @@
 
 namespace host {
 
-enum class Command { none, list, enable, disable, profile, record, run, leds };
+enum class Command { none, list, enable, disable, profile, record, run, leds, xscreensaverOptions };
 enum class ClockChoice { virtualTime, real };
 
 struct ScreenSize {

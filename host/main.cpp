@@ -13,6 +13,7 @@
 #include "exit_codes.h"
 #include "module_search.h"
 #include "nice_value.h"
+#include "program_name.h"
 #include "signals.h"
 
 namespace {
@@ -33,6 +34,8 @@ int dispatch(const host::Options& options) {
       return host::runCommand(options);
     case host::Command::leds:
       return host::keyboardLightsCommand(options);
+    case host::Command::xscreensaverOptions:
+      return host::printXscreensaverOptions(options);
     case host::Command::none:
       break;
   }
@@ -47,10 +50,12 @@ int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
   // Before any thread starts, so that every thread inherits the blocked signals.
   host::blockStopSignals();
-  std::vector<std::string> args = host::spellHackOptions(argc, argv);
+  std::vector<std::string> args =
+      host::commandLineForProgramName(host::spellHackOptions(argc, argv));
   std::vector<char*> argp;
   for (std::string& arg : args) argp.push_back(arg.data());
-  const host::ParseResult parsed = host::parseCommandLine(argc, argp.data());
+  const host::ParseResult parsed =
+      host::parseCommandLine(static_cast<int>(argp.size()), argp.data());
   if (!parsed.options) return parsed.exitCode;
   // Before the signal thread, so that every thread of the run shares it.
   if (parsed.options->command == host::Command::run) {

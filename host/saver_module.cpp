@@ -54,7 +54,7 @@ std::unique_ptr<SaverModule> SaverModule::loadByNameOrTitle(const std::string& n
     std::string ignored;
     if (sameLetters(file.name, name)) return load(file.path, anchorBlock, profileApp, error);
     auto module = load(file.path, anchorBlock, profileApp, ignored);
-    if (module && sameLetters(module->queryName(), name)) return module;
+    if (module && sameLetters(module->resourceTitle(), name)) return module;
   }
   return nullptr;
 }

@@ -25,6 +25,7 @@
 #include "output_file.h"
 #include "platform_session.h"
 #include "run_journal.h"
+#include "run_settings.h"
 #include "saver_module.h"
 #include "signals.h"
 #include "test_faults.h"
@@ -208,6 +209,11 @@ bool RunSession::loadModule(std::string& error) {
   module_ =
       SaverModule::loadByNameOrTitle(name, platform_.anchorBlock(), options_.profileApp, error);
   if (!module_) return false;
+  const UnsetFields unset =
+      options_.run.unsetMeansDefault ? UnsetFields::takeDefaults : UnsetFields::keepStored;
+  if (!storeRunSettings(*module_, options_.profileApp, options_.run.settings, unset, error)) {
+    return false;
+  }
   const std::string title = module_->queryName();
   if (!options_.trace.empty()) {
     const dv::JournalHeader header =
@@ -291,6 +297,10 @@ void addRunCommand(CLI::App& app, Options& options) {
                   "run at least this nice (0..19), as XScreenSaver runs its hacks")
       ->check(CLI::Range(0, 19))
       ->capture_default_str();
+  run->add_option("--set", options.run.settings,
+                  "store FIELD=VALUE in the module's settings before the run (as configure)");
+  run->add_flag("--unset-default", options.run.unsetMeansDefault,
+                "fields that --set does not give take their defaults (XScreenSaver's options)");
   run->add_flag("--root", options.run.root, "draw on the root window (XScreenSaver: -root)");
   run->add_option("--window-id", options.run.windowId,
                   "draw into this X window (XScreenSaver: -window-id)");
