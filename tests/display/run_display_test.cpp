@@ -381,6 +381,47 @@ TEST(RunWhenTheServerGoes, TheSaverStopsInOrderAndOneLineSaysWhy) {
   }
 }
 
+// XScreenSaver's settings window runs the module's own program with the options of its
+// option file, and passes nothing for one left at its default: that then means the
+// default, not the value a previous run stored.
+TEST_F(RunOnDisplay, TheModuleProgramRunsWithTheOptionsItIsGiven) {
+  const std::string program =
+      std::filesystem::path(dvtest::dormivueProgram()).parent_path() / "dormivue-bounce";
+  GivenWindow given(x_);
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "0x%lx", given.id());
+  const struct {
+    std::vector<std::string> options;
+    const char* settings;  // the record the module loaded, as the journal shows it
+  } cases[] = {
+      // version, enabled, speed, lineCount, colourRun, blankFirst
+      {{"--speed", "4", "--lineCount", "7"}, "020001000100000004000000070000000a00000000000000"},
+      {{"--colourRun", "5", "--blankFirst", "1"},
+       "020001000100000002000000200000000500000001000000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings);
+    std::filesystem::remove(trace_);
+    const Screenshot before = dvtest::takeScreenshot(x_, given.id());
+    std::vector<std::string> args{"--root", "--window-id", hex, "--trace", trace_};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const pid_t running = dvtest::startProgram(
+        program, folder_, args, {{"DISPLAY", server_->display()}, {"SDL_AUDIODRIVER", "dummy"}});
+    ASSERT_TRUE(waitForDrawing(given.id(), before));
+    kill(running, SIGTERM);
+    const auto finished = finish(running);
+    EXPECT_EQ(finished.signal, SIGTERM) << finished.err;
+    const auto journal = readJournal(trace_);
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.front().fields.at("settings"), c.settings);
+  }
+  const auto refused =
+      dvtest::runProgram(program, folder_, {"--root", "--window-id", hex, "--lineCount", "700"},
+                         {{"DISPLAY", server_->display()}, {"SDL_AUDIODRIVER", "dummy"}});
+  EXPECT_NE(refused.exitCode, 0);
+  EXPECT_NE(refused.err.find("lineCount takes 1..100"), std::string::npos) << refused.err;
+}
+
 TEST_F(RunOnDisplay, FailedStartExitsWithAMessage) {
   struct FailCase {
     const char* name;
