@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "dormivue/inspect.h"
+#include "dormivue/host_services.h"
 #include "leds/lights_choice.h"
 
 namespace host {

@@ -10,6 +10,7 @@
 #include "commands/commands.h"
 #include "commands/run.h"
 #include "display/sdl_video.h"
+#include "dormivue/host_services.h"
 #include "exit_codes.h"
 #include "module_search.h"
 #include "nice_value.h"
@@ -42,6 +43,13 @@ int dispatch(const host::Options& options) {
   return host::exitUsage;
 }
 
+// What the platform meets on the way (a damaged profile, say) reaches the user as the
+// host's own messages do.
+void showPlatformMessages() {
+  dv::setMessageSink(
+      [](const std::string& message) { std::fprintf(stderr, "dormivue: %s\n", message.c_str()); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,6 +74,7 @@ int main(int argc, char** argv) {
   }
   host::StopSignalWatcher signals(host::display::wakePresentationLoop);
   host::setUpModuleSearch();
+  showPlatformMessages();
   // Caught here so that the stack unwinds: on the way, the commands stop the module
   // and put the keyboard lights back (an exception that nobody catches may skip that).
   try {

@@ -5,7 +5,7 @@
 #include <set>
 #include <system_error>
 
-#include "dormivue/inspect.h"
+#include "dormivue/host_services.h"
 
 namespace host {
 namespace fs = std::filesystem;

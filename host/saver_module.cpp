@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dormivue/inspect.h"
+#include "dormivue/host_services.h"
 #include "module_search.h"
 
 namespace host {

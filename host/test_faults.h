@@ -6,6 +6,9 @@ namespace host {
 
 bool testFaultAsked(const char* name);
 
+// "windowCreate": the platform fails the saver window's creation.
+void injectAskedPlatformFaults();
+
 // "hostException": the host thread throws while the module still runs, as a fault in
 // the host would.
 void throwIfTestAsks();

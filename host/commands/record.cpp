@@ -6,7 +6,7 @@
 
 #include "commands/commands.h"
 #include "desktop/picture_file.h"
-#include "dormivue/inspect.h"
+#include "dormivue/host_services.h"
 #include "output_file.h"
 #include "platform_session.h"
 #include "recorder/recording.h"

@@ -18,7 +18,7 @@
 #include "display/tone_player.h"
 #include "display/wayland_window.h"
 #include "display/x_connection_watch.h"
-#include "dormivue/inspect.h"
+#include "dormivue/host_services.h"
 #include "exit_codes.h"
 #include "lights_option.h"
 #include "module_search.h"
@@ -37,10 +37,6 @@ using display::TargetKind;
 
 void say(const std::string& line) {
   std::fprintf(stderr, "dormivue: %s\n", line.c_str());
-}
-
-void injectTestFaults() {
-  if (testFaultAsked("windowCreate")) dv::injectFault(dv::Fault::windowCreate);
 }
 
 std::optional<std::string> chooseEnabledModule(HAB anchorBlock, const std::string& profileApp,
@@ -253,7 +249,7 @@ int RunSession::run() {
     return exitFailure;
   }
   startTones();
-  injectTestFaults();
+  injectAskedPlatformFaults();
   if (window_) {
     window_->show();
     window_->presentAll();

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "dormivue/inspect.h"
+#include "dormivue/host_services.h"
 
 namespace host {
 

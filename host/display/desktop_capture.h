@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "dormivue/inspect.h"
+#include "dormivue/host_services.h"
 
 namespace host::display {
 

@@ -8,7 +8,7 @@
 
 #include "display/sdl_video.h"
 #include "display/x_connection_watch.h"
-#include "dormivue/inspect.h"
+#include "dormivue/host_services.h"
 
 namespace host::display {
 namespace {

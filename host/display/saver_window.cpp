@@ -8,7 +8,7 @@
 #include "display/desktop_capture.h"
 #include "display/screen_area.h"
 #include "display/x_connection_watch.h"
-#include "dormivue/inspect.h"
+#include "dormivue/host_services.h"
 
 namespace host::display {
 namespace {

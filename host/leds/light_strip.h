@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "dormivue/inspect.h"
+#include "dormivue/host_services.h"
 
 namespace host::leds {
 

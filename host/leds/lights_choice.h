@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "dormivue/inspect.h"
+#include "dormivue/host_services.h"
 
 namespace host::leds {
 

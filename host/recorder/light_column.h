@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "dormivue/inspect.h"
+#include "dormivue/host_services.h"
 #include "light_strip.h"
 #include "recorder/palette.h"
 #include "recorder/pel_box.h"

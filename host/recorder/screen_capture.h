@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "dormivue/inspect.h"
+#include "dormivue/host_services.h"
 #include "recorder/palette.h"
 #include "recorder/pel_box.h"
 

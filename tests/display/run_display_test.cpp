@@ -130,20 +130,10 @@ class RunOnDisplay : public ::testing::Test {
 
   dvtest::ProgramResult finish(pid_t pid) { return dvtest::waitDormivue(folder_, pid); }
 
-  // The complete lines of the journal that a run is still writing (under a temporary
-  // name until the run ends).
+  // What the run has journalled so far (under a temporary name until the run ends).
   std::vector<JournalLine> journalSoFar() const {
-    for (const std::string& name : folder_.files()) {
-      if (name.rfind("trace.jsonl.tmp-", 0) != 0) continue;
-      std::string text = dvtest::readFile(folder_.file(name));
-      text.erase(text.rfind('\n') + 1);
-      std::vector<JournalLine> journal;
-      for (const std::string& line : dvtest::lines(text)) {
-        if (!line.empty()) journal.push_back(parseJournalLine(line));
-      }
-      return journal;
-    }
-    return {};
+    const std::string file = dvtest::unfinishedFile(folder_, "trace.jsonl");
+    return file.empty() ? std::vector<JournalLine>{} : readJournalSoFar(file);
   }
 
   // The first frames are up once the screen shows something the module drew.

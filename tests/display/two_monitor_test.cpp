@@ -73,9 +73,8 @@ class TwoMonitors : public ::testing::Test {
 };
 
 TEST_F(TwoMonitors, BothAreBlankedAndInputOnTheSecondStopsTheSaver) {
-  if (!std::filesystem::exists(std::string(DV_MODULE_DIR) + "/ledwink.so")) {
-    GTEST_SKIP() << "ledwink is not built";
-  }
+  ASSERT_TRUE(std::filesystem::exists(std::string(DV_MODULE_DIR) + "/ledwink.so"))
+      << "ledwink is not built";
   int event = 0, error = 0, major = 0, minor = 0;
   if (!XTestQueryExtension(x_, &event, &error, &major, &minor)) GTEST_SKIP() << "no XTest";
   const int second = monitorWidth + monitorWidth / 2;

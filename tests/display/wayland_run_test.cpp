@@ -72,6 +72,15 @@ class RunOnWayland : public ::testing::Test {
     return dvtest::startDormivue(folder_, args, env);
   }
 
+  bool drawingStarted() const {
+    const std::string file = dvtest::unfinishedFile(folder_, "trace.jsonl");
+    if (file.empty()) return false;
+    for (const JournalEntry& line : readJournalSoFar(file)) {
+      if (line.op() == "DosCreateThread" && line.text("role") == "drawing") return true;
+    }
+    return false;
+  }
+
   std::string module(const char* name) const {
     return std::string(DV_MODULE_DIR) + "/" + name + ".so";
   }
@@ -83,11 +92,15 @@ class RunOnWayland : public ::testing::Test {
 
 TEST_F(RunOnWayland, FullScreenFillsTheOutputAndSigtermEndsItCleanly) {
   const pid_t running = start({module("ledwink"), "--leds", "simulated", "--seconds", "60"});
-  // The shell's panel and background are not black: a black output is the saver's.
+  // The shell's panel and background are not black, but the compositor puts a black
+  // backdrop behind a full-screen surface before anything is drawn on it: a black
+  // output counts once the journal shows the module's drawing thread.
   std::optional<dv::Picture> shot;
   const bool covered = dvtest::waitUntil([&] {
+    if (!dvtest::processAlive(running)) return true;
+    if (!drawingStarted()) return false;
     shot = weston_->screenshot();
-    return (shot && allBlack(*shot)) || !dvtest::processAlive(running);
+    return shot && allBlack(*shot);
   });
   EXPECT_TRUE(covered && dvtest::processAlive(running));
   ASSERT_TRUE(shot);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "dormivue/inspect.h"
 #include "dormivue/profile.h"
@@ -119,6 +120,23 @@ TEST(ModuleCommands, ProfileDecodesTheRecordsOfOneApplication) {
 
   const auto elsewhere = dvtest::runDormivue(folder, {"profile", "--profile-app", "Elsewhere"});
   EXPECT_EQ(elsewhere.out, "Tessmap: version=0x00010002 enabled=1 speed=4 points=60\n");
+}
+
+TEST(ModuleCommands, ADamagedProfileIsReportedOnceAndLeftAsItWas) {
+  ScratchFolder folder;
+  const std::string garbage(8192, 'x');
+  {
+    std::ofstream out(folder.file("profile.db"), std::ios::binary);
+    out << garbage;
+  }
+  const auto list = dvtest::runDormivue(folder, {"list"}, testModulePath());
+  EXPECT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_THAT(listLineOf(list.out, "boxmover"), HasSubstr("\"Boxmover\""));
+  const std::string line =
+      "dormivue: the user profile " + folder.file("profile.db") + " is not a readable database";
+  EXPECT_EQ(list.err.rfind(line, 0), 0u) << list.err;
+  EXPECT_EQ(dvtest::lines(list.err).size(), 1u) << list.err;
+  EXPECT_EQ(dvtest::readFile(folder.file("profile.db")), garbage);
 }
 
 }  // namespace

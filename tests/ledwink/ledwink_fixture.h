@@ -1,5 +1,5 @@
-// Runs ledwink.so as a host would, in virtual time with the simulated lights, and
-// turns the keyboard timeline into the runs of light states the user saw.
+// Runs ledwink.so as a host would (through the module fixture) with the simulated
+// lights, and turns the keyboard timeline into the runs of light states the user saw.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dormivue/inspect.h"
-#include "dormivue/platform.h"
-#include "dormivue/saver_protocol.h"
+#include "module_fixture.h"
 
 struct LedwinkRecord {
   ULONG version = 0x00010002;
@@ -25,8 +23,9 @@ struct Hold {
   uint64_t micros = 0;
 };
 
-class Ledwink : public ::testing::Test {
+class Ledwink : public ModuleTest {
  protected:
+  Ledwink();
   void SetUp() override;
   void TearDown() override;
 
@@ -47,11 +46,6 @@ class Ledwink : public ::testing::Test {
   std::vector<std::string> journalOps(const std::string& op);
 
   std::string app_;
-  std::string journalPath_;
-  HAB anchor_ = 0;
-  HMQ queue_ = 0;
-  HMODULE module_ = 0;
-  PFNSAVERPROC saverProc_ = nullptr;
   ULONG pacingWord_ = 0;
 };
 

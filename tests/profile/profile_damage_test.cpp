@@ -6,7 +6,6 @@
 
 namespace {
 
-using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
 
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -37,6 +36,8 @@ class ProfileDamageTest : public ProfileTest {
   void expectUnusable(const std::vector<uint8_t>& contents) {
     writeFile(file_, contents);
     dv::setProfilePath(file_);
+    std::vector<std::string> messages;
+    dv::setMessageSink([&messages](const std::string& message) { messages.push_back(message); });
     testing::internal::CaptureStderr();
     std::array<uint8_t, 16> buffer{};
     ULONG size = buffer.size();
@@ -48,13 +49,14 @@ class ProfileDamageTest : public ProfileTest {
     std::vector<dv::ProfileEntry> entries;
     std::string error;
     EXPECT_FALSE(dv::listProfile("", entries, error));
-    const std::string reported = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the host's sink shows problems";
+    dv::setMessageSink(nullptr);
 
-    const std::string line =
-        "dormivue: the user profile " + file_ + " is not a readable database: ";
-    EXPECT_EQ(reported.rfind(line, 0), 0u) << reported;
-    EXPECT_THAT(reported, MatchesRegex("[^\n]*; settings are not stored\n")) << "one line, once";
-    EXPECT_THAT(dv::profileProblem(), HasSubstr(file_));
+    ASSERT_EQ(messages.size(), 1u) << "once, however many calls meet it";
+    const std::string line = "the user profile " + file_ + " is not a readable database: ";
+    EXPECT_EQ(messages[0].rfind(line, 0), 0u) << messages[0];
+    EXPECT_THAT(messages[0], MatchesRegex("[^\n]*; settings are not stored")) << "one line";
+    EXPECT_EQ(dv::profileProblem(), messages[0]);
     EXPECT_EQ(error, dv::profileProblem());
     EXPECT_EQ(fileBytes(file_), contents) << "the file must be left as it was";
   }

@@ -54,3 +54,15 @@ inline std::vector<JournalEntry> readJournal(const std::string& path) {
   }
   return entries;
 }
+
+// The complete lines of a journal that a program is still writing: its last line may
+// be cut short, and a line reaches the file only when the writer's buffer fills.
+inline std::vector<JournalEntry> readJournalSoFar(const std::string& path) {
+  std::vector<JournalEntry> entries;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    if (in.eof()) break;  // no newline after it: not complete yet
+    if (!line.empty()) entries.push_back(parseJournalLine(line));
+  }
+  return entries;
+}

@@ -101,6 +101,13 @@ const std::string& privateRuntimeDir() {
   return folder.path;
 }
 
+std::string unfinishedFile(const ScratchFolder& folder, const std::string& name) {
+  for (const std::string& file : folder.files()) {
+    if (file.rfind(name + ".tmp-", 0) == 0) return folder.file(file);
+  }
+  return "";
+}
+
 pid_t startDormivue(const ScratchFolder& folder, const std::vector<std::string>& args,
                     const std::map<std::string, std::string>& env) {
   return startProgram(DV_DORMIVUE_PROGRAM, folder, args, env);

@@ -45,6 +45,10 @@ class ScratchFolder {
 // test's own keyboard-lights code uses too); made on first use, removed at exit.
 const std::string& privateRuntimeDir();
 
+// The temporary file under which the program writes `name` in the folder until it is
+// complete; empty when there is none (yet, or any more).
+std::string unfinishedFile(const ScratchFolder& folder, const std::string& name);
+
 // Starts dormivue with `args` without waiting: the test's environment without
 // DORMIVUE_MODULE_PATH, with the private profile and runtime folder, then `env`.
 pid_t startDormivue(const ScratchFolder& folder, const std::vector<std::string>& args,

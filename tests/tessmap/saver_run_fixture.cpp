@@ -1,39 +1,18 @@
 #include "saver_run_fixture.h"
 
-#include <stdlib.h>
-
+// The seed of the maps is WinGetCurrentTime: the fixture's fixed start gives fixed maps.
 void SaverRun::SetUp() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "dv-tessmap-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  folder_ = pattern;
-  setenv("DORMIVUE_MODULE_PATH", DV_MODULE_DIR, 1);
-  ASSERT_TRUE(dv::setClockMode(dv::ClockMode::virtualTime));
-  ASSERT_TRUE(dv::resetPlatform());
-  dv::setPrioritiesRecordOnly(true);
-  // The seed of the maps is WinGetCurrentTime, so a fixed start gives fixed maps.
-  dv::setVirtualStartTime(1000);
-  dv::setProfilePath((folder_ / "profile.db").string());
-  anchor_ = WinInitialize(0);
-  queue_ = WinCreateMsgQueue(anchor_, 0);
-  char failName[64] = {};
-  ASSERT_EQ(DosLoadModule(failName, sizeof failName, "tessmap", &module_), NO_ERROR)
-      << dv::loaderError();
-  PFN address = nullptr;
-  ASSERT_EQ(DosQueryProcAddr(module_, SAVER_PROC_ORDINAL, nullptr, &address), NO_ERROR);
-  saverProc_ = reinterpret_cast<PFNSAVERPROC>(reinterpret_cast<void*>(address));
+  ModuleTest::SetUp();
+  if (HasFatalFailure()) return;
+  load("tessmap");
 }
 
 void SaverRun::TearDown() {
   if (module_ != 0) {
     EXPECT_EQ(DosFreeModule(module_), NO_ERROR);
+    module_ = 0;
   }
-  dv::closeJournal();
-  dv::clearFaults();
-  if (queue_ != 0) WinDestroyMsgQueue(queue_);
-  if (anchor_ != 0) WinTerminate(anchor_);
-  dv::setProfilePath("");
-  dv::setClockMode(dv::ClockMode::real);
-  std::filesystem::remove_all(folder_);
+  ModuleTest::TearDown();
 }
 
 void SaverRun::useScreen(LONG width, LONG height) {
@@ -48,18 +27,13 @@ void SaverRun::store(const TessmapRecord& record) {
 void SaverRun::start() {
   if (!dv::journalOpen()) {
     ASSERT_TRUE(dv::setScreenSize(width_, height_));
-    std::string error;
-    ASSERT_TRUE(dv::openJournal((folder_ / "journal.jsonl").string(),
-                                dv::JournalHeader{"tessmap", "", false}, error))
-        << error;
+    openJournal({"tessmap", "", false});
   }
-  ASSERT_NE(saverProc_(SAVER_START, anchor_, HWND_DESKTOP, app, &pacingWord_), 0u);
+  ASSERT_NE(call(SAVER_START, &pacingWord_), 0u);
 }
 
 uint64_t SaverRun::stop() {
-  const uint64_t before = dv::elapsedMicros();
-  stopResult_ = saverProc_(SAVER_STOP, anchor_, HWND_DESKTOP, app, nullptr);
-  return dv::elapsedMicros() - before;
+  return timedStop(app, &stopResult_);
 }
 
 void SaverRun::runFor(ULONG milliseconds) {
@@ -73,8 +47,7 @@ double SaverRun::nowMillis() const {
 }
 
 std::vector<JournalEntry> SaverRun::journal() {
-  dv::closeJournal();
-  return readJournal((folder_ / "journal.jsonl").string());
+  return closeAndReadJournal();
 }
 
 std::vector<JournalEntry> SaverRun::drawingLines(const std::vector<JournalEntry>& all, size_t run) {

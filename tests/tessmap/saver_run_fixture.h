@@ -1,5 +1,5 @@
-// Runs tessmap.so as a host would, in virtual time, with a profile and a journal of
-// its own in a fresh folder, and reads the journal back.
+// Runs tessmap.so as a host would (through the module fixture) and reads the journal
+// back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,10 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dormivue/inspect.h"
-#include "dormivue/platform.h"
-#include "dormivue/saver_protocol.h"
-#include "journal_reader.h"
+#include "module_fixture.h"
 
 struct TessmapRecord {
   ULONG version = 0x00010002;
@@ -20,10 +17,12 @@ struct TessmapRecord {
   LONG points = 60;
 };
 
-class SaverRun : public ::testing::Test {
+// tessmap.so, loaded at the set up; its journal is opened at the first start.
+class SaverRun : public ModuleTest {
  protected:
-  static constexpr const char* app = "Dormivue";
+  static constexpr const char* app = defaultApp;
 
+  SaverRun() { setup_.recordOnlyPriorities = true; }
   void SetUp() override;
   void TearDown() override;
 
@@ -42,13 +41,8 @@ class SaverRun : public ::testing::Test {
   static std::vector<JournalEntry> drawingLines(const std::vector<JournalEntry>& all,
                                                 size_t run = 0);
 
-  std::filesystem::path folder_;
-  LONG width_ = 640;
-  LONG height_ = 480;
-  HAB anchor_ = 0;
-  HMQ queue_ = 0;
-  HMODULE module_ = 0;
-  PFNSAVERPROC saverProc_ = nullptr;
+  LONG width_ = screenWidth;
+  LONG height_ = screenHeight;
   ULONG pacingWord_ = 0;
   SAVERRESULT stopResult_ = 0;
 };

@@ -1,33 +1,23 @@
-// The host's and the tests' side of the platform: set up the screen and the clock,
-// read what the modules drew and did, inject faults. None of these calls costs
+// The tests' side of the platform, beyond what the host uses: reset it, inspect
+// threads, priorities, pels and lights, and inject faults. None of these calls costs
 // virtual time, and none is a switch point of the virtual scheduler.
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "dormivue/module.h"
+#include "dormivue/host_services.h"
 #include "dormivue/types.h"
 
 namespace dv {
 
 // ---- clock and threads -------------------------------------------------------
-enum class ClockMode { real, virtualTime };
-
-// Mode switches and resets are allowed only while the caller is the only
-// registered platform thread; they return false otherwise.
-DV_API bool setClockMode(ClockMode mode);
-DV_API ClockMode clockMode();
-DV_API void setVirtualStartTime(uint32_t milliseconds);  // WinGetCurrentTime at t = 0
 DV_API uint32_t virtualStartTime();
 DV_API void setCallCostMicros(uint32_t micros);  // default 20
 DV_API uint32_t callCostMicros();
-DV_API uint64_t elapsedMicros();  // since the clock started (virtual or real)
 // Forget threads, clock, journal, faults, screen contents and keyboard timeline.
+// Allowed only while the caller is the only registered platform thread.
 DV_API bool resetPlatform();
 // Record priorities without applying them to Linux, even where that would be allowed.
 DV_API void setPrioritiesRecordOnly(bool recordOnly);
@@ -44,72 +34,13 @@ struct ThreadPriority {
 DV_API bool queryThreadPriority(TID tid, ThreadPriority& out);
 DV_API std::vector<TID> liveThreads();  // registered threads that have not ended
 
-// ---- screen ------------------------------------------------------------------
-struct Picture {
-  int32_t width = 0;
-  int32_t height = 0;
-  std::vector<uint32_t> rgb;  // 0x00RRGGBB, row 0 at the top
-};
-
-DV_API bool setScreenSize(int32_t width, int32_t height);  // also repaints the desktop
-DV_API int32_t screenWidth();
-DV_API int32_t screenHeight();
-// The picture that lies under every window; scaled to fill the screen, centred.
-DV_API void setDesktopPicture(const Picture& picture, const std::string& name);
-DV_API void setDesktopPicture(Picture&& picture, const std::string& name);
-// Frees the desktop picture once it is on the screen (a long run needs no second
-// full-screen copy); a later repaint (resize, reset) paints the built-in desktop.
-DV_API void releaseDesktopPicture();
-DV_API void useBuiltinDesktop();
+// ---- screen and lights -------------------------------------------------------
 DV_API std::string desktopName();
 DV_API uint32_t readPixel(int32_t x, int32_t y);  // platform coordinates, y up
-// The RGB value (0x00RRGGBB) of a colour index of the default colour table
-// (CLR_WHITE .. CLR_PALEGRAY); nothing for any other index.
-DV_API std::optional<uint32_t> defaultColourOf(LONG index);
-// Copies the screen top row first, as pictures are stored.
-DV_API void copyScreen(Picture& out);
-// Copies the rectangle top row first: out[0] is its top-left pel and outStride counts
-// pixels. Pels of the rectangle that lie off the screen are left as they are in out.
-DV_API void copyScreenRect(const RECTL& rect, uint32_t* out, size_t outStride);
-// A presentation space on the whole screen, tied to no window: for tools and tests.
-DV_API HPS openScreenPresentationSpace();
-DV_API void closeScreenPresentationSpace(HPS hps);
-// What changed since the last call (platform coordinates, clipped to the screen): the
-// runs of changed 16 x 16 tiles of each tile row, a run joined to the same run below.
-DV_API std::vector<RECTL> takeDirtyRects();
-// Called on the drawing thread when a drawing changes a screen that was unchanged since
-// the last takeDirtyRects, so that a presenter can wait instead of polling. It must not
-// block or call the platform; null switches it off.
-DV_API void setScreenChangeNotifier(std::function<void()> notify);
-
-// ---- keyboard lights --------------------------------------------------------
-struct LightState {
-  bool caps = false;
-  bool scroll = false;
-  bool num = false;
-};
-struct LightChange {
-  uint64_t micros = 0;  // platform clock
-  LightState lights;
-};
-
-// Where the lock lights go. The simulated backend is always there.
-class KeyboardBackend {
- public:
-  virtual ~KeyboardBackend() = default;
-  virtual const char* name() const = 0;
-  virtual bool readLights(LightState& out) = 0;
-  virtual bool writeLights(const LightState& lights) = 0;
-};
-DV_API void setKeyboardBackend(std::unique_ptr<KeyboardBackend> backend);  // null: simulated
 DV_API std::string keyboardBackendName();
 // The simulated lights' state before any change; also empties the timeline, which
 // starts again from this state.
 DV_API void setSimulatedLights(const LightState& lights);
-// One entry for every set that reached the backend, whether or not it changed a light
-// (a set with the lights as they were shows as an entry equal to the one before).
-DV_API std::vector<LightChange> keyboardTimeline();
-DV_API LightState currentLights();  // the backend's, else the last known
 
 // ---- faults ------------------------------------------------------------------
 enum class Fault { stringLoad, profileRead, profileWrite, windowCreate, keyboardRead, allocation };
@@ -117,52 +48,9 @@ enum class Fault { stringLoad, profileRead, profileWrite, windowCreate, keyboard
 DV_API void injectFault(Fault fault, int count = 1, int skip = 0);
 DV_API void clearFaults();
 
-// ---- journal -----------------------------------------------------------------
-struct JournalHeader {
-  std::string module;
-  std::string settingsHex;
-  bool pacing = false;
-};
-// Writes the header line; from then on every journalled call appends a line.
-DV_API bool openJournal(const std::string& path, const JournalHeader& header, std::string& error);
-DV_API void closeJournal();
-DV_API bool journalOpen();
-
-// ---- sound and alarms ----------------------------------------------------------
-// Called for DosBeep and WinAlarm where a host has a sound device; the call's
-// timing is kept by the platform whatever the sink does.
-DV_API void setToneSink(std::function<void(uint32_t frequency, uint32_t milliseconds)> sink);
-
 // ---- profile -----------------------------------------------------------------
-// The profile file in use: the one given to setProfilePath, else USER_INI, else
-// $XDG_CONFIG_HOME/dormivue/user-profile.db, else ~/.config/dormivue/user-profile.db.
-DV_API std::string profilePath();
-// Closes the open database; the next call opens this file (empty: the default again).
-DV_API void setProfilePath(const std::string& path);
-// The last profile problem reported (a damaged file, say), as written to stderr without
-// the "dormivue: " in front; empty when none since the last setProfilePath.
+// The last profile problem reported (a damaged file, say), as given to the message
+// sink; empty when none since the last setProfilePath.
 DV_API std::string profileProblem();
-struct ProfileEntry {
-  std::string app;
-  std::string key;
-  std::vector<uint8_t> data;
-};
-// Every entry of app (of all applications when app is empty), ordered by application and
-// key; false with the problem in error when the profile cannot be read.
-DV_API bool listProfile(const std::string& app, std::vector<ProfileEntry>& out, std::string& error);
-
-// ---- loader ------------------------------------------------------------------
-// Folders searched for NAME.so, in order: DORMIVUE_MODULE_PATH, the build tree's
-// module folders (when running from it), the install folder.
-DV_API std::vector<std::string> modulePath();
-DV_API void setBuildTreeModuleDirs(const std::vector<std::string>& dirs);
-DV_API std::string moduleFileName(HMODULE module);
-DV_API std::string loaderError();  // why the last DosLoadModule failed
-// A loaded module's dialog template; null when the module or the template is missing.
-// It stays valid while the module stays loaded.
-DV_API const DvDialog* findModuleDialog(HMODULE module, ULONG id);
-// A loaded module's settings table; null when the module is missing or keeps no
-// record. It stays valid while the module stays loaded.
-DV_API const DvSettingsTable* findModuleSettings(HMODULE module);
 
 }  // namespace dv

@@ -40,7 +40,6 @@ struct ThreadRecord {
   std::condition_variable wake;
   bool hasToken = false;
   uint64_t deadline = noDeadline;
-  const std::function<bool()>* ready = nullptr;
   void* channel = nullptr;
   std::string waitingFor;
   const char* lastCall = "none";

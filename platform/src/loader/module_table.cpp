@@ -16,13 +16,6 @@ LoadedModule* findModule(LoaderState& s, HMODULE module) {
   return it == s.modules.end() ? nullptr : &it->second;
 }
 
-LoadedModule* findModuleByLibrary(LoaderState& s, LibraryId id) {
-  for (auto& [handle, m] : s.modules) {
-    if (m.id == id) return &m;
-  }
-  return nullptr;
-}
-
 LibraryId libraryOf(const void* address) {
   Dl_info info;
   struct link_map* map = nullptr;

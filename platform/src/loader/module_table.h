@@ -37,7 +37,6 @@ LoaderState& state();
 
 // Lock held by the caller.
 LoadedModule* findModule(LoaderState& s, HMODULE module);
-LoadedModule* findModuleByLibrary(LoaderState& s, LibraryId id);
 
 // The library that holds the address; null when none does.
 LibraryId libraryOf(const void* address);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "internal/messages.h"
 #include "profile/profile_path.h"
 
 namespace dv::profile {
@@ -280,8 +281,8 @@ void ProfileStore::reportDamaged(const std::string& file, const std::string& rea
          "; settings are not stored");
 }
 
-// Each problem goes to stderr once, however many calls meet it, as one line: SQLite's
-// own reasons may span several.
+// Each problem goes to the host's message sink once, however many calls meet it, as
+// one line: SQLite's own reasons may span several.
 void ProfileStore::report(const std::string& text) {
   std::string problem;
   for (const char c : text) {
@@ -294,7 +295,7 @@ void ProfileStore::report(const std::string& text) {
   }
   if (problem == problem_) return;
   problem_ = problem;
-  std::fprintf(stderr, "dormivue: %s\n", problem.c_str());
+  messages::report(problem);
 }
 
 }  // namespace dv::profile

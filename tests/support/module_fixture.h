@@ -1,5 +1,6 @@
 // A module library loaded as a host loads it, in virtual time, with a profile file
-// and a journal of its own in a fresh folder.
+// and a journal of its own in a fresh folder: the one fixture of every test that runs
+// a module through its exports.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,6 +27,14 @@ class ModuleTest : public ::testing::Test {
   static constexpr LONG screenWidth = 640;
   static constexpr LONG screenHeight = 480;
 
+  // What a suite may set in its constructor, before the platform is set up.
+  struct Setup {
+    uint32_t startTime = 1000;    // WinGetCurrentTime at t = 0 (seeds depend on it)
+    uint32_t callCostMicros = 0;  // 0: the platform's default
+    bool recordOnlyPriorities = false;
+  };
+  Setup setup_;
+
   void SetUp() override {
     std::string pattern = (std::filesystem::temp_directory_path() / "dv-module-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -33,7 +42,9 @@ class ModuleTest : public ::testing::Test {
     setenv("DORMIVUE_MODULE_PATH", DV_MODULE_DIR, 1);
     ASSERT_TRUE(dv::setClockMode(dv::ClockMode::virtualTime));
     ASSERT_TRUE(dv::resetPlatform());
-    dv::setVirtualStartTime(1000);
+    if (setup_.recordOnlyPriorities) dv::setPrioritiesRecordOnly(true);
+    if (setup_.callCostMicros != 0) dv::setCallCostMicros(setup_.callCostMicros);
+    dv::setVirtualStartTime(setup_.startTime);
     dv::setProfilePath((folder_ / "profile.db").string());
     ASSERT_TRUE(dv::setScreenSize(screenWidth, screenHeight));
     anchorBlock_ = WinInitialize(0);
@@ -99,9 +110,9 @@ class ModuleTest : public ::testing::Test {
     return bytes;
   }
 
-  void openJournal() {
+  void openJournal(const dv::JournalHeader& header = {}) {
     std::string error;
-    ASSERT_TRUE(dv::openJournal(journalPath(), dv::JournalHeader{}, error)) << error;
+    ASSERT_TRUE(dv::openJournal(journalPath(), header, error)) << error;
   }
 
   std::vector<JournalEntry> closeAndReadJournal() {
@@ -110,6 +121,14 @@ class ModuleTest : public ::testing::Test {
   }
 
   std::string journalPath() const { return (folder_ / "journal.jsonl").string(); }
+
+  // SAVER_STOP, and how long it took in microseconds of virtual time.
+  uint64_t timedStop(const char* app = defaultApp, SAVERRESULT* result = nullptr) {
+    const uint64_t before = dv::elapsedMicros();
+    const SAVERRESULT stopped = call(SAVER_STOP, nullptr, app);
+    if (result != nullptr) *result = stopped;
+    return dv::elapsedMicros() - before;
+  }
 
   // Starts the saver, lets it run for `millis` of virtual time and stops it.
   SAVERRESULT runFor(ULONG millis, ULONG pacing, SAVERRESULT* stopResult = nullptr) {
