@@ -182,10 +182,10 @@ bool RunSession::openWindow(const display::DisplayTarget& target, SessionKind se
   }
   video_ = display::SdlVideo::open(session, error);
   if (!video_) return false;
+  display::trapXErrors(target.kind == TargetKind::foreignWindow ? target.windowId : 0);
   window_ = display::SaverWindow::open(target, error);
   if (!window_) return false;
-  display::watchXConnection(window_->sdlWindow(),
-                            target.kind == TargetKind::foreignWindow ? target.windowId : 0);
+  display::watchXConnection(window_->sdlWindow());
   return checkServableSize(window_->width(), window_->height(), error);
 }
 
@@ -245,6 +245,8 @@ void RunSession::startTones() {
 int RunSession::run() {
   std::string error;
   if (!prepare(error)) {
+    // XScreenSaver may take its window back before the hack has started drawing.
+    if (display::xLoss() == display::XLoss::windowGone) return exitSuccess;
     say(error);
     return exitFailure;
   }

@@ -61,15 +61,19 @@ Display* displayOf(SDL_Window* window) {
 
 }  // namespace
 
-void watchXConnection(SDL_Window* window, uint64_t foreignWindow) {
+void trapXErrors(uint64_t foreignWindow) {
+  watchedWindow = foreignWindow;
+  XSetErrorHandler(onProtocolError);
+  XSetIOErrorHandler(onConnectionLost);
+}
+
+void watchXConnection(SDL_Window* window) {
   Display* display = displayOf(window);
   if (display == nullptr) return;
   watchedDisplay = display;
-  XSetErrorHandler(onProtocolError);
-  XSetIOErrorHandler(onConnectionLost);
   XSetIOErrorExitHandler(display, keepRunning, nullptr);
+  const uint64_t foreignWindow = watchedWindow.load();
   if (foreignWindow == 0) return;
-  watchedWindow = foreignWindow;
   // Another client's window: its destruction comes as an event only when asked for.
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(display, foreignWindow, &attributes) != 0) {

@@ -12,9 +12,12 @@ namespace host::display {
 
 enum class XLoss { none, windowGone, serverGone };
 
-// Takes over Xlib's error handlers for the whole process; `window` is the one the
-// saver draws in, and a foreign one (a hack's) is watched for its destruction too.
-void watchXConnection(SDL_Window* window, uint64_t foreignWindow);
+// Takes over Xlib's error handlers for the whole process, before SDL first touches a
+// foreign window (a hack's, 0 for none): its owner may destroy it at any moment.
+void trapXErrors(uint64_t foreignWindow);
+// Then, with the window open: the connection's loss and the foreign window's
+// destruction end the run.
+void watchXConnection(SDL_Window* window);
 // Called for every event the presentation loop takes.
 void noteXEvent(const SDL_Event& event);
 XLoss xLoss();
