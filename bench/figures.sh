@@ -238,9 +238,9 @@ peers_section() {
       peerTotal=$(awk "BEGIN { printf \"%.2f%%\", $pc + $ps }")
       peerText="$peer: $pc% + $ps%"
       ratio=$(awk "BEGIN { t = $pc + $ps; if (t > 0) printf \"%.2fx\", $total / t; else print \"—\" }")
-      peerRss=$(awk "BEGIN { printf \"%.1f MB\", $pr / 1024 }")
+      peerRss=$(awk "BEGIN { printf \"%.1f MiB\", $pr / 1024 }")
     fi
-    printf '| `run %s`%s | %.2f%% | %.2f%% | %.2f%% | %.1f MB | %s | %s | %s | %s |\n' "$module" \
+    printf '| `run %s`%s | %.2f%% | %.2f%% | %.2f%% | %.1f MiB | %s | %s | %s | %s |\n' "$module" \
       "${label:+ ($label)}" "$client" "$server" "$total" "$(awk "BEGIN { print $rss / 1024 }")" \
       "$peerText" "$peerTotal" "$ratio" "$peerRss"
   done
@@ -248,6 +248,42 @@ peers_section() {
   wait "$xvfb" 2>/dev/null || true
   xvfb=
   unset DISPLAY
+  record_cores_table
+}
+
+# 60 s of bounce at 1920x1080 to GIF on the first 1, 2, 4 and all processors (the
+# recorder takes one compressing thread per processor it may use); every file must
+# have the same bytes.
+record_cores_table() {
+  local all
+  all=$(nproc)
+  echo
+  echo "### record bounce, 60 s at 1920x1080 to GIF, by processors (median of $REPS)"
+  echo
+  echo "| processors | wall time | faster than real time | peak RSS | same bytes as 1 |"
+  echo "|---|---|---|---|---|"
+  local cores reference=""
+  for cores in 1 2 4 "$all"; do
+    [ "$cores" -gt "$all" ] && continue
+    : >"$work/walls"
+    : >"$work/rss"
+    for _ in $(seq "$REPS"); do
+      /usr/bin/time -f '%e %M' -o "$work/time" taskset -c "0-$((cores - 1))" "$dormivue" record \
+        bounce --seconds 60 --size 1920x1080 --start-time 1000000 -o "$work/cores.gif" \
+        >/dev/null 2>"$work/stderr"
+      awk '{ print $1 }' "$work/time" >>"$work/walls"
+      awk '{ print $2 }' "$work/time" >>"$work/rss"
+    done
+    local sum same
+    sum=$(md5sum <"$work/cores.gif")
+    [ -z "$reference" ] && reference=$sum
+    same=$([ "$sum" = "$reference" ] && echo yes || echo NO)
+    local wall rss
+    wall=$(median <"$work/walls")
+    rss=$(median <"$work/rss")
+    printf '| %s | %.2f s | %.1fx | %.0f MiB | %s |\n' "$cores" "$wall" \
+      "$(awk "BEGIN { print 60 / $wall }")" "$(awk "BEGIN { print $rss / 1024 }")" "$same"
+  done
 }
 
 machine

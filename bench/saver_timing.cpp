@@ -2,15 +2,18 @@
 //   saver_timing rate MODULE [--speed N] [--seconds S] [--size WxH]
 //     frames per second without pacing, counted in the journal
 //   saver_timing stop MODULE [--cycles N] [--pacing] [--hold MIN,MAX] [--speed N] [--pattern N]
-//     SAVER_STOP's latency over N start/stop cycles
+//     SAVER_STOP's latency over N start/stop cycles; with --soak also the open
+//     descriptors, threads and resident memory after cycle 1,000 (or N/10) and the last
 // Each prints one line of key=value pairs. DORMIVUE_MODULE_PATH is searched first.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 
 #include <cstdio>
 #include <optional>
 #include <vector>
 
 #include "frame_rate.h"
+#include "process_figures.h"
 #include "sample_summary.h"
 #include "stop_latency.h"
 #include "timed_module.h"
@@ -23,6 +26,7 @@ struct Arguments {
   double seconds = 10;
   bench::StopCycles cycles;
   std::vector<double> hold;
+  bool soak = false;
 };
 
 bool parseSize(const std::string& text, bench::ModuleChoice& choice) {
@@ -61,13 +65,39 @@ int reportRate(const bench::TimingPlatform& platform, const Arguments& args) {
   return 0;
 }
 
+// The process after the cycles have settled and after the last one; a leak shows as
+// growth between the two.
+struct SoakFigures {
+  ProcessFigures settled;
+  ProcessFigures last;
+};
+
+void printSoak(const Arguments& args, int settledCycle, const SoakFigures& f) {
+  std::printf(
+      "soak module=%s pacing=%d cycles=%d..%d descriptors=%ld..%ld threads=%ld..%ld "
+      "rss_mib=%.1f..%.1f\n",
+      args.choice.module.c_str(), args.cycles.pacing ? 1 : 0, settledCycle, args.cycles.cycles,
+      f.settled.descriptors, f.last.descriptors, f.settled.threads, f.last.threads,
+      double(f.settled.residentBytes) / (1 << 20), double(f.last.residentBytes) / (1 << 20));
+}
+
 int reportStop(const bench::TimingPlatform& platform, const Arguments& args) {
   std::vector<double> latencies;
   std::string error;
-  if (!bench::measureStopLatency(platform, args.choice, args.cycles, latencies, error)) {
+  bench::StopCycles cycles = args.cycles;
+  const int settledCycle = std::min(1000, std::max(1, cycles.cycles / 10));
+  SoakFigures soak;
+  if (args.soak) {
+    cycles.afterCycle = [&soak, settledCycle, last = cycles.cycles](int cycle) {
+      if (cycle == settledCycle) soak.settled = processFigures();
+      if (cycle == last) soak.last = processFigures();
+    };
+  }
+  if (!bench::measureStopLatency(platform, args.choice, cycles, latencies, error)) {
     std::fprintf(stderr, "saver_timing: %s\n", error.c_str());
     return 1;
   }
+  if (args.soak) printSoak(args, settledCycle, soak);
   const bench::Summary s = bench::summarize(latencies);
   std::printf(
       "stop module=%s pacing=%d cycles=%zu hold_ms=%.0f-%.0f median_ms=%.3f p90_ms=%.3f "
@@ -94,6 +124,7 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 100000))
       ->capture_default_str();
   stop->add_flag("--pacing", args.cycles.pacing, "start with pacing");
+  stop->add_flag("--soak", args.soak, "also print descriptors, threads and memory");
   stop->add_option("--hold", args.hold, "MIN,MAX ms each start runs before its stop")
       ->delimiter(',')
       ->expected(2)

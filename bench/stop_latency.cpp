@@ -27,6 +27,7 @@ bool measureStopLatency(const TimingPlatform& platform, const ModuleChoice& choi
     module->stop();
     const auto after = clock::now();
     latencies.push_back(std::chrono::duration<double, std::milli>(after - before).count());
+    if (cycles.afterCycle) cycles.afterCycle(cycle + 1);
   }
   return true;
 }

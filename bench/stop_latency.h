@@ -1,6 +1,7 @@
 // How long SAVER_STOP takes to return, over many start/stop cycles in real time.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ struct StopCycles {
   // stop meets the drawing thread at every point of its frame.
   double holdMinMs = 10;
   double holdMaxMs = 60;
+  // Called after each cycle's stop with the cycle's number, from 1.
+  std::function<void(int cycle)> afterCycle;
 };
 
 // One latency per cycle, in milliseconds, in cycle order.

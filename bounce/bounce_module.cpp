@@ -4,9 +4,8 @@
 MODULE_SETTINGS bounce::moduleSettings{};
 
 const frame::ModuleDefinition frame::moduleDefinition{
-    &bounce::moduleSettings,   &bounce::settingsTable,
-    bounce::drawLineTrail,     bounce::moduleStrings,
-    bounce::moduleStringCount, bounce::moduleDialogs,
-    bounce::moduleDialogCount, bounce::moduleIcons,
-    bounce::moduleIconCount,   &bounce::dialogTable,
+    &bounce::moduleSettings,   &bounce::settingsTable,    bounce::drawLineTrail,
+    bounce::moduleStrings,     bounce::moduleStringCount, bounce::moduleDialogs,
+    bounce::moduleDialogCount, bounce::moduleIcons,       bounce::moduleIconCount,
+    &bounce::dialogTable,
 };

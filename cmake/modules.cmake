@@ -8,10 +8,13 @@ function(dv_add_module name)
                                              ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE dormivue-platform)
   # Unique symbols would make dlclose a no-op, and a later load would not start afresh.
+  # Clang makes no unique symbols and has no switch for them.
   target_compile_options(${name} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden
-                                         -fno-gnu-unique)
+                                         $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
+  # Under clang's sanitizers the runtime lives in the executable, so a module is left
+  # with undefined sanitizer symbols until it is loaded.
   target_link_options(${name} PRIVATE -Wl,--version-script=${DV_MODULE_VERSION_SCRIPT}
-                                      -Wl,--no-undefined)
+                                      $<$<NOT:$<BOOL:${DV_FUZZ}>>:-Wl,--no-undefined>)
   set_target_properties(${name} PROPERTIES
     PREFIX ""
     LIBRARY_OUTPUT_DIRECTORY ${DV_MODULE_OUTPUT_DIR}

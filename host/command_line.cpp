@@ -6,16 +6,18 @@
 #include <iostream>
 
 #include "exit_codes.h"
+#include "output_file.h"
 
 namespace host {
 namespace {
 
 constexpr const char* commandNames =
-    "list, enable, disable, profile, record, run, leds, xscreensaver-options";
+    "list, enable, disable, profile, record, run, configure, leds, xscreensaver-options";
 
 bool isCommandName(std::string_view word) {
-  constexpr std::string_view names[] = {"list",   "enable", "disable", "profile",
-                                        "record", "run",    "leds",    "xscreensaver-options"};
+  constexpr std::string_view names[] = {"list",      "enable", "disable",
+                                        "profile",   "record", "run",
+                                        "configure", "leds",   "xscreensaver-options"};
   return std::find(std::begin(names), std::end(names), word) != std::end(names);
 }
 
@@ -26,6 +28,22 @@ std::optional<int32_t> parseSide(std::string_view text) {
     return std::nullopt;
   }
   return value;
+}
+
+std::string joined(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+  return text;
+}
+
+// CLI11 lists them last first; a user wants them in the order typed.
+std::vector<std::string> unexpectedArguments(const CLI::App& app) {
+  std::vector<std::string> words = app.remaining();
+  for (const CLI::App* sub : app.get_subcommands()) {
+    const std::vector<std::string> more = sub->remaining();
+    words.insert(words.end(), more.begin(), more.end());
+  }
+  return words;
 }
 
 void addProfileApp(CLI::App& command, Options& options) {
@@ -49,19 +67,28 @@ void addRecord(CLI::App& app, Options& options, RecordTexts& texts) {
   record->add_option("-o,--output", options.output,
                      "FILE.gif (animated) or FILE.png (the last frame); none: a dry run");
   record->add_option("--seconds", options.seconds, "length of the recording")
+      ->transform(decimalNumber())
       ->check(CLI::Range(1u, 86400u))
       ->capture_default_str();
   record->add_option("--size", texts.size, "screen size WxH")->capture_default_str();
   record->add_option("--fps", options.fps, "frames per second")
+      ->transform(decimalNumber())
       ->check(CLI::Range(1u, 100u))
       ->capture_default_str();
+  record
+      ->add_option("--threads", options.threads,
+                   "threads that compress the GIF's frames (default: one per processor; "
+                   "the file is the same for any number)")
+      ->check(CLI::Range(1u, 256u));
   record->add_flag("--pacing", options.pacing, "ask the module for its pacing thread");
   record->add_option("--desktop", options.desktop, "PNG picture under the saver window");
   record->add_option("--clock", texts.clock, "virtual or real")
       ->check(CLI::IsMember({"virtual", "real"}))
       ->capture_default_str();
-  record->add_option("--start-time", texts.startTime,
-                     "milliseconds on the virtual clock at its start (repeats a run exactly)");
+  record
+      ->add_option("--start-time", texts.startTime,
+                   "milliseconds on the virtual clock at its start (repeats a run exactly)")
+      ->transform(decimalNumber());
   record->add_option("--trace", options.trace, "write the journal of platform calls to FILE");
   record->add_option("--leds", texts.leds, "keyboard lights: simulated, x11, console or auto")
       ->check(CLI::IsMember({"simulated", "x11", "console", "auto"}))
@@ -84,6 +111,18 @@ void addPlainCommand(CLI::App& app, const char* name, const char* description, C
   sub->callback([&options, command] { options.command = command; });
 }
 
+void addConfigure(CLI::App& app, Options& options) {
+  CLI::App* configure =
+      app.add_subcommand("configure", "the module's settings dialog, or --set from a terminal");
+  addProfileApp(*configure, options);
+  configure->add_option("MODULE", options.module, "module name, or a module file's path")
+      ->required();
+  configure->add_option("--set", options.setValues,
+                        "FIELD=VALUE ... typed into the dialog, then OK (fields as `profile` "
+                        "shows them)");
+  configure->callback([&options] { options.command = Command::configure; });
+}
+
 void addLeds(CLI::App& app, Options& options) {
   CLI::App* leds = app.add_subcommand("leds", "the real keyboard lights as they are now");
   leds->add_flag("--restore", options.restoreLights,
@@ -103,7 +142,8 @@ bool finishRecordOptions(const RecordTexts& texts, Options& options, std::string
     error = "--start-time sets the virtual clock; it does not go with --clock real";
     return false;
   }
-  if (!options.trace.empty() && options.trace == options.output) {
+  if (!options.trace.empty() && !options.output.empty() &&
+      namesSameFile(options.trace, options.output)) {
     error = "the picture and the journal cannot be the same file";
     return false;
   }
@@ -111,6 +151,20 @@ bool finishRecordOptions(const RecordTexts& texts, Options& options, std::string
 }
 
 }  // namespace
+
+CLI::Validator decimalNumber() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+          return c >= '0' && c <= '9';
+        });
+        if (!digits) return "wants a whole number in decimal digits, not \"" + text + "\"";
+        // CLI11 reads a leading zero as octal.
+        text.erase(0, std::min(text.find_first_not_of('0'), text.size() - 1));
+        return {};
+      },
+      "DECIMAL");
+}
 
 std::optional<ScreenSize> parseScreenSize(const std::string& text, std::string& error) {
   const size_t x = text.find_first_of("xX");
@@ -144,6 +198,8 @@ ParseResult parseCommandLine(int argc, char** argv) {
   RecordTexts texts;
   CLI::App app("Runs and records screen-saver modules.", "dormivue");
   app.require_subcommand(1);
+  // Also before the command, as in "dormivue --profile-app NAME list".
+  addProfileApp(app, options);
   addPlainCommand(app, "list", "modules found, their titles and enabled state", Command::list,
                   options);
   addModuleCommand(app, "enable", "mark a module enabled", Command::enable, options);
@@ -152,6 +208,7 @@ ParseResult parseCommandLine(int argc, char** argv) {
                   options);
   addRecord(app, options, texts);
   addRunCommand(app, options);
+  addConfigure(app, options);
   addLeds(app, options);
   addModuleCommand(app, "xscreensaver-options",
                    "print the option file of XScreenSaver's settings window for the module",
@@ -171,6 +228,9 @@ ParseResult parseCommandLine(int argc, char** argv) {
     return {std::nullopt, app.exit(e)};
   } catch (const CLI::CallForAllHelp& e) {
     return {std::nullopt, app.exit(e)};
+  } catch (const CLI::ExtrasError&) {
+    std::cerr << "dormivue: unexpected arguments: " << joined(unexpectedArguments(app)) << "\n";
+    return {std::nullopt, exitUsage};
   } catch (const CLI::ParseError& e) {
     std::cerr << "dormivue: " << e.what() << "\n";
     return {std::nullopt, exitUsage};

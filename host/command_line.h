@@ -4,13 +4,29 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "commands/run.h"
 #include "lights_option.h"
 
+namespace CLI {
+class Validator;
+}
+
 namespace host {
 
-enum class Command { none, list, enable, disable, profile, record, run, leds, xscreensaverOptions };
+enum class Command {
+  none,
+  list,
+  enable,
+  disable,
+  profile,
+  record,
+  run,
+  leds,
+  configure,
+  xscreensaverOptions,
+};
 enum class ClockChoice { virtualTime, real };
 
 struct ScreenSize {
@@ -26,6 +42,7 @@ struct Options {
   uint32_t seconds = 20;
   ScreenSize size;
   uint32_t fps = 25;
+  uint32_t threads = 0;  // record --threads: compressing threads; 0: one per processor
   bool pacing = false;
   std::string desktop;
   ClockChoice clock = ClockChoice::virtualTime;
@@ -33,7 +50,8 @@ struct Options {
   std::string trace;
   LightsKind leds = LightsKind::simulated;
   RunOptions run;
-  bool restoreLights = false;  // leds --restore
+  bool restoreLights = false;          // leds --restore
+  std::vector<std::string> setValues;  // configure --set FIELD=VALUE ...
 };
 
 struct ParseResult {
@@ -43,6 +61,9 @@ struct ParseResult {
 
 // Parses argv; help and errors are printed here (errors as one "dormivue: ..." line).
 ParseResult parseCommandLine(int argc, char** argv);
+
+// Decimal digits only, for the numeric options ("010" is ten, "0x10" is refused).
+CLI::Validator decimalNumber();
 
 // Sizes no module can serve; modules may narrow this further.
 constexpr int32_t minimumScreenSide = 16;

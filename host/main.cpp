@@ -1,7 +1,11 @@
 // dormivue: runs, records and manages screen-saver modules.
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
@@ -14,6 +18,7 @@
 #include "exit_codes.h"
 #include "module_search.h"
 #include "nice_value.h"
+#include "output_file.h"
 #include "program_name.h"
 #include "signals.h"
 
@@ -33,6 +38,8 @@ int dispatch(const host::Options& options) {
       return host::recordModule(options);
     case host::Command::run:
       return host::runCommand(options);
+    case host::Command::configure:
+      return host::configureModule(options);
     case host::Command::leds:
       return host::keyboardLightsCommand(options);
     case host::Command::xscreensaverOptions:
@@ -41,6 +48,26 @@ int dispatch(const host::Options& options) {
       break;
   }
   return host::exitUsage;
+}
+
+// A launcher may leave 0, 1 or 2 closed; the next file opened would then take one of
+// them, and our own messages would be written into it.
+void openMissingStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened != fd && opened >= 0) close(opened);
+  }
+}
+
+// Output that could not be written (a full disk, a closed pipe) must not end in success.
+int checkStandardOutput(int exitCode) {
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0 && close(STDOUT_FILENO) == 0) {
+    return exitCode;
+  }
+  const int reason = errno != 0 ? errno : EIO;
+  std::fprintf(stderr, "dormivue: cannot write the output: %s\n", std::strerror(reason));
+  return exitCode != host::exitSuccess ? exitCode : host::exitFailure;
 }
 
 // What the platform meets on the way (a damaged profile, say) reaches the user as the
@@ -53,18 +80,21 @@ void showPlatformMessages() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  openMissingStandardDescriptors();
   // Screens and pictures are large: each goes back to the system when freed. glibc's
   // sliding threshold would otherwise keep a freed one in the heap for the next.
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
-  // Before any thread starts, so that every thread inherits the blocked signals.
+  // Before any thread starts, so that every thread inherits the blocked signals and
+  // the mask is read while nothing else creates files.
   host::blockStopSignals();
+  host::rememberFileMask();
   std::vector<std::string> args =
       host::commandLineForProgramName(host::spellHackOptions(argc, argv));
   std::vector<char*> argp;
   for (std::string& arg : args) argp.push_back(arg.data());
   const host::ParseResult parsed =
       host::parseCommandLine(static_cast<int>(argp.size()), argp.data());
-  if (!parsed.options) return parsed.exitCode;
+  if (!parsed.options) return checkStandardOutput(parsed.exitCode);
   // Before the signal thread, so that every thread of the run shares it.
   if (parsed.options->command == host::Command::run) {
     std::string error;
@@ -72,13 +102,16 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "dormivue: %s\n", error.c_str());
     }
   }
-  host::StopSignalWatcher signals(host::display::wakePresentationLoop);
+  host::StopSignalWatcher signals([] {
+    dv::cancelProfileWaits();
+    host::display::wakePresentationLoop();
+  });
   host::setUpModuleSearch();
   showPlatformMessages();
   // Caught here so that the stack unwinds: on the way, the commands stop the module
   // and put the keyboard lights back (an exception that nobody catches may skip that).
   try {
-    return dispatch(*parsed.options);
+    return checkStandardOutput(dispatch(*parsed.options));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "dormivue: internal error: %s\n", e.what());
   } catch (...) {

@@ -25,7 +25,7 @@ dv::JournalHeader journalHeaderOf(const std::string& module, const std::string& 
 }
 
 bool openJournalFile(const OutputFile& file, const dv::JournalHeader& header, std::string& error) {
-  if (dv::openJournal(file.temporaryPath(), header, error)) return true;
+  if (dv::openJournal(file.writePath(), header, error)) return true;
   error = "cannot write the journal " + file.path() + ": " + error;
   return false;
 }

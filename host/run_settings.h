@@ -1,5 +1,6 @@
 // Settings given on run's command line (--set FIELD=VALUE, as configure takes them),
-// stored in the module's record before its first call reads it.
+// typed into the module's own dialog by the scripted presenter before the run, so
+// that the module's checks decide what is stored.
 #pragma once
 
 #include <string>
@@ -14,16 +15,14 @@ enum class UnsetFields {
   takeDefaults,  // XScreenSaver passes nothing for an option left at its default
 };
 
-// The values checked against the module's settings table and written to the profile
-// under the module's title. False with one line in error for an unknown field or a
-// value outside the field's range; nothing is written then.
-bool storeRunSettings(SaverModule& module, const std::string& profileApp,
-                      const std::vector<std::string>& values, UnsetFields unset,
-                      std::string& error);
+// The values with, for takeDefaults, every other field the dialog edits (the enabled
+// flag excepted) at its default.
+std::vector<std::string> valuesToSet(const DvSettingsTable& table,
+                                     const std::vector<std::string>& values, UnsetFields unset);
 
-// FIELD=VALUE turned into the field's stored number: an integer, a list's entry by
-// number or name, a flag as 0/1, on/off, true/false. Errors name the field's range.
-bool parseFieldValue(const DvSettingsField& field, const std::string& text, LONG& value,
-                     std::string& error);
+// False with one line in error when the module refused a value or a field is unknown;
+// nothing is stored then.
+bool storeRunSettings(SaverModule& module, const std::vector<std::string>& values,
+                      UnsetFields unset, std::string& error);
 
 }  // namespace host

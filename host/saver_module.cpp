@@ -13,6 +13,7 @@ namespace {
 
 constexpr ULONG titleBufferSize = 32;
 constexpr SAVERRESULT queryEnabledResult = 4;
+constexpr ULONG configurationDialogId = 3000;  // IDD_CONFIGURATION of every module
 
 bool sameLetters(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -25,6 +26,10 @@ bool sameLetters(const std::string& a, const std::string& b) {
 
 std::unique_ptr<SaverModule> SaverModule::load(const std::string& name, HAB anchorBlock,
                                                const std::string& profileApp, std::string& error) {
+  if (name.empty()) {
+    error = "no module given: MODULE is an empty name (\"dormivue list\" shows the modules)";
+    return nullptr;
+  }
   char failName[256] = {};
   HMODULE module = 0;
   const APIRET loaded = DosLoadModule(failName, sizeof failName, name.c_str(), &module);
@@ -91,6 +96,14 @@ std::string SaverModule::resourceTitle() const {
 
 const DvSettingsTable* SaverModule::settingsTable() const {
   return dv::findModuleSettings(module_);
+}
+
+const DvDialog* SaverModule::configurationDialog() const {
+  return dv::findModuleDialog(module_, configurationDialogId);
+}
+
+ULONG SaverModule::configure() {
+  return static_cast<ULONG>(call(SAVER_CONFIGURE, nullptr));
 }
 
 std::string SaverModule::queryName() {

@@ -32,6 +32,10 @@ class SaverModule {
   // record that is missing): its title string and its settings table.
   std::string resourceTitle() const;
   const DvSettingsTable* settingsTable() const;
+  // The configuration dialog's template (IDD_CONFIGURATION); null when it has none.
+  const DvDialog* configurationDialog() const;
+  // SAVER_CONFIGURE: 1 after OK, 0 after Cancel, DID_ERROR when it cannot be shown.
+  ULONG configure();
 
   std::string queryName();
   std::optional<ULONG> queryEnabled();

@@ -1,8 +1,15 @@
 #include "test_faults.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
+
+#include "signals.h"
 
 // The host's one use of the platform's test hooks, for the tests of the program.
 #include "dormivue/inspect.h"
@@ -22,6 +29,14 @@ void injectAskedPlatformFaults() {
 
 void throwIfTestAsks() {
   if (testFaultAsked("hostException")) throw std::runtime_error("a test asked for a host fault");
+}
+
+void raiseStopSignalIfTestAsks() {
+  if (!testFaultAsked("stopSignalAtStart")) return;
+  kill(getpid(), SIGTERM);
+  for (int waited = 0; waited < 5000 && !stopSignalReceived(); ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 }  // namespace host

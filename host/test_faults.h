@@ -13,4 +13,8 @@ void injectAskedPlatformFaults();
 // the host would.
 void throwIfTestAsks();
 
+// "stopSignalAtStart": SIGTERM arrives as the module starts, and is taken before this
+// returns, as with a user who stops a recording at once.
+void raiseStopSignalIfTestAsks();
+
 }  // namespace host

@@ -10,11 +10,10 @@ MODULE_SETTINGS moduleSettings{};
 namespace frame {
 
 const ModuleDefinition moduleDefinition{
-    &ledwink::moduleSettings,   &ledwink::settingsTable,
-    ledwink::blinkLights,       ledwink::moduleStrings,
-    ledwink::moduleStringCount, ledwink::moduleDialogs,
-    ledwink::moduleDialogCount, ledwink::moduleIcons,
-    ledwink::moduleIconCount,   &ledwink::dialogTable,
+    &ledwink::moduleSettings,   &ledwink::settingsTable,    ledwink::blinkLights,
+    ledwink::moduleStrings,     ledwink::moduleStringCount, ledwink::moduleDialogs,
+    ledwink::moduleDialogCount, ledwink::moduleIcons,       ledwink::moduleIconCount,
+    &ledwink::dialogTable,
 };
 
 }  // namespace frame

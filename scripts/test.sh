@@ -6,8 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Peers that only the tests use: lintian judges the package, weston is a Wayland
-# compositor to run on, xrandr defines two monitors on one X screen.
-bash scripts/setup.sh lintian weston x11-xserver-utils
+# compositor to run on, xrandr defines two monitors on one X screen, clang-14 and
+# libFuzzer build the fuzz targets.
+bash scripts/setup.sh lintian weston x11-xserver-utils clang-14 libfuzzer-14-dev
 jobs=$(nproc)
 
 run_preset() {
@@ -23,3 +24,5 @@ run_preset() {
 run_preset release
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_preset asan
 TSAN_OPTIONS=halt_on_error=1 run_preset tsan -L tsan
+echo "== fuzz targets, 30 s each"
+bash scripts/fuzz.sh 30

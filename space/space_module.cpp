@@ -4,9 +4,7 @@
 MODULE_SETTINGS space::moduleSettings{};
 
 const frame::ModuleDefinition frame::moduleDefinition{
-    &space::moduleSettings,   &space::settingsTable,
-    space::flyStars,          space::moduleStrings,
-    space::moduleStringCount, space::moduleDialogs,
-    space::moduleDialogCount, space::moduleIcons,
+    &space::moduleSettings,   &space::settingsTable, space::flyStars,          space::moduleStrings,
+    space::moduleStringCount, space::moduleDialogs,  space::moduleDialogCount, space::moduleIcons,
     space::moduleIconCount,   &space::dialogTable,
 };

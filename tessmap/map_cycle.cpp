@@ -22,7 +22,7 @@ LONG pauseAfterMap() {
 
 void startMaps() {
   slowness = slownessFor(frame::setting(moduleSettings.head.speed));
-  std::srand(WinGetCurrentTime(frame::moduleState.anchorBlock));
+  std::srand(WinGetCurrentTime(frame::anchorBlock()));
   const LONG points = clampPoints(frame::setting(moduleSettings.points));
   totalSiteCount = points + 4;
   allocateMap(points);

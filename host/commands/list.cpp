@@ -39,8 +39,11 @@ int listModules(const Options& options) {
       continue;
     }
     const std::string title = module->queryName();
+    // A record that could not be read leaves the module on its defaults, which say
+    // nothing about what the user chose.
     const std::optional<ULONG> enabled = module->queryEnabled();
-    const char* state = !enabled ? "enabled state unknown" : *enabled != 0 ? "enabled" : "disabled";
+    const bool known = enabled && !dv::profileReadFailed(options.profileApp, title);
+    const char* state = !known ? "state unknown" : *enabled != 0 ? "enabled" : "disabled";
     std::printf("%-10s %-12s %-9s %s\n", file.name.c_str(), ('"' + title + '"').c_str(), state,
                 file.path.c_str());
   }

@@ -37,9 +37,8 @@ KnownModules loadKnownModules(HAB anchorBlock, const std::string& profileApp) {
 int showProfile(const Options& options) {
   std::vector<dv::ProfileEntry> entries;
   std::string error;
-  if (!dv::listProfile(options.profileApp, entries, error)) {
-    return reportFailure("cannot read the user profile " + dv::profilePath() + ": " + error);
-  }
+  // The platform has told the user why, through the message sink; once is enough.
+  if (!dv::listProfile(options.profileApp, entries, error)) return exitFailure;
   if (entries.empty()) {
     std::printf("no records under %s in %s\n", options.profileApp.c_str(),
                 dv::profilePath().c_str());

@@ -25,9 +25,13 @@ struct LightsGuard {
 
 // Closes the journal on every way out, before its file is renamed or removed.
 struct JournalGuard {
-  ~JournalGuard() { close(); }
-  void close() {
+  ~JournalGuard() {
     if (dv::journalOpen()) dv::closeJournal();
+  }
+  bool close(const Options& options, std::string& error) {
+    if (!dv::journalOpen() || dv::closeJournal(&error)) return true;
+    error = "cannot write the journal " + options.trace + ": " + error;
+    return false;
   }
 };
 
@@ -74,7 +78,8 @@ bool setUpScreen(const Options& options, std::string& error) {
     return true;
   }
   dv::Picture picture;
-  if (!readPicture(options.desktop, picture, error)) return false;
+  if (!readPicture(options.desktop, dv::screenWidth(), dv::screenHeight(), picture, error))
+    return false;
   dv::setDesktopPicture(picture, std::filesystem::path(options.desktop).filename().string());
   return true;
 }
@@ -100,18 +105,51 @@ const char* signalName(int signal) {
   }
 }
 
-void reportResult(const Options& options, uint32_t startTime, uint64_t frames, bool withLights) {
+// Where the picture and the journal went: their own names, or for a recording that a
+// signal cut short, the name beside an existing file that they took instead.
+struct Written {
+  std::string picture;
+  std::string journal;
+};
+
+bool commitOutputs(const Options& options, Outputs& outputs, Written& written, std::string& error) {
+  const auto commit = [&error](OutputFile& file, std::string& where) {
+    if (!stopSignalReceived()) {
+      where = file.path();
+      return file.commit(error);
+    }
+    return file.commitIncomplete(where, error);
+  };
+  return (options.output.empty() || commit(outputs.picture, written.picture)) &&
+         (options.trace.empty() || commit(outputs.journal, written.journal));
+}
+
+void reportIncomplete(const std::string& asked, const std::string& where) {
+  if (where.empty()) return;
+  if (where == asked) {
+    std::fprintf(stderr, "dormivue: %s is incomplete\n", where.c_str());
+  } else {
+    std::fprintf(stderr, "dormivue: the incomplete file is %s; %s was left as it was\n",
+                 where.c_str(), asked.c_str());
+  }
+}
+
+void reportResult(const Options& options, const Written& written, uint32_t startTime,
+                  uint64_t frames, bool withLights) {
   const double seconds = static_cast<double>(frames) / options.fps;
   if (stopSignalReceived()) {
     std::fprintf(stderr, "dormivue: stopped by %s after %.2f s\n", signalName(stopSignalNumber()),
                  seconds);
+    reportIncomplete(options.output, written.picture);
+    reportIncomplete(options.trace, written.journal);
   }
   if (!options.output.empty()) {
-    std::printf("%s: %dx%d%s, %.2f s at %u frames a second\n", options.output.c_str(),
+    std::printf("%s: %dx%d%s, %.2f s at %u frame%s a second\n", written.picture.c_str(),
                 options.size.width, options.size.height,
-                withLights ? " and the keyboard lights beside it" : "", seconds, options.fps);
+                withLights ? " and the keyboard lights beside it" : "", seconds, options.fps,
+                options.fps == 1 ? "" : "s");
   }
-  if (!options.trace.empty()) std::printf("%s: the journal\n", options.trace.c_str());
+  if (!options.trace.empty()) std::printf("%s: the journal\n", written.journal.c_str());
   if (options.clock == ClockChoice::virtualTime) {
     std::printf("virtual clock started at %u ms: --start-time %u repeats this run\n", startTime,
                 startTime);
@@ -149,6 +187,7 @@ int recordModule(const Options& options) {
                          "\") could not start: SAVER_START returned 0");
   }
   const uint64_t t0 = dv::elapsedMicros();
+  raiseStopSignalIfTestAsks();
   error.clear();
   const uint64_t frames = recording.takeFrames(t0, error);
   if (!error.empty()) return reportFailure(error);
@@ -157,11 +196,13 @@ int recordModule(const Options& options) {
   throwIfTestAsks();
   module->stop();
   module.reset();
-  journal.close();
-  if (!recording.finish(frames, error)) return reportFailure(error);
-  if (!options.trace.empty() && !outputs.journal.commit(error)) return reportFailure(error);
-  reportResult(options, startTime, frames, recording.withLights());
-  return exitSuccess;
+  if (!journal.close(options, error) || !recording.finish(frames, error)) {
+    return reportFailure(error);
+  }
+  Written written;
+  if (!commitOutputs(options, outputs, written, error)) return reportFailure(error);
+  reportResult(options, written, startTime, frames, recording.withLights());
+  return stopSignalReceived() ? exitSignalBase + stopSignalNumber() : exitSuccess;
 }
 
 }  // namespace host

@@ -83,7 +83,9 @@ bool setUpDesktop(const Options& options, const display::DisplayTarget& target,
                   const display::SaverWindow* window, std::string& error) {
   if (!options.desktop.empty()) {
     dv::Picture picture;
-    if (!readPicture(options.desktop, picture, error)) return false;
+    if (!readPicture(options.desktop, dv::screenWidth(), dv::screenHeight(), picture, error)) {
+      return false;
+    }
     dv::setDesktopPicture(std::move(picture),
                           std::filesystem::path(options.desktop).filename().string());
     return true;
@@ -207,7 +209,7 @@ bool RunSession::loadModule(std::string& error) {
   if (!module_) return false;
   const UnsetFields unset =
       options_.run.unsetMeansDefault ? UnsetFields::takeDefaults : UnsetFields::keepStored;
-  if (!storeRunSettings(*module_, options_.profileApp, options_.run.settings, unset, error)) {
+  if (!storeRunSettings(*module_, options_.run.settings, unset, error)) {
     return false;
   }
   const std::string title = module_->queryName();
@@ -224,8 +226,12 @@ bool RunSession::loadModule(std::string& error) {
 // The journal of every run that opened one is kept, a failed start's included.
 void RunSession::closeJournal() {
   if (!dv::journalOpen()) return;
-  dv::closeJournal();
   std::string error;
+  if (!dv::closeJournal(&error)) {
+    say("cannot write the journal " + options_.trace + ": " + error);
+    journal_.abandon();
+    return;
+  }
   if (!journal_.commit(error)) say(error);
 }
 
@@ -284,6 +290,7 @@ void addRunCommand(CLI::App& app, Options& options) {
   run->add_option("--window", options.run.window,
                   "a window of WxH pels instead of the full screen");
   run->add_option("--seconds", options.run.seconds, "stop after this many seconds")
+      ->transform(decimalNumber())
       ->check(CLI::Range(1u, 86400u * 365));
   run->add_flag("--pacing", options.pacing, "ask the module for its pacing thread");
   run->add_option("--desktop", options.desktop, "PNG picture under the saver window");

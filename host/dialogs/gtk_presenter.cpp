@@ -41,12 +41,12 @@ using Window = GtkPresenter::Window;
 constexpr int iconSide = 32;
 
 // Compact controls, so that they keep to the rectangles the template gives them.
+constexpr const char* dialogClass = "dormivue-dialog";
 constexpr const char* dialogCss =
-    "button { padding: 0 4px; min-height: 0; min-width: 0; }"
-    "button.arrow { padding: 0; }"
-    "entry { padding: 0 4px; min-height: 0; }"
-    "combobox button { padding: 0 4px; }"
-    "checkbutton { padding: 0; }";
+    ".dormivue-dialog button { padding: 0 4px; min-height: 0; min-width: 0; }"
+    ".dormivue-dialog button.arrow { padding: 0 2px; font-size: 50%; }"
+    ".dormivue-dialog entry { padding: 0 4px; min-height: 0; }"
+    ".dormivue-dialog checkbutton { padding: 0; }";
 
 unsigned long xWindowOf(GtkWidget* widget) {
 #ifdef GDK_WINDOWING_X11
@@ -68,6 +68,7 @@ CharacterBox measureFont(GtkWidget* widget) {
 }
 
 void applyCss(GtkWidget* toplevel) {
+  gtk_style_context_add_class(gtk_widget_get_style_context(toplevel), dialogClass);
   GtkCssProvider* provider = gtk_css_provider_new();
   gtk_css_provider_load_from_data(provider, dialogCss, -1, nullptr);
   gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(toplevel),

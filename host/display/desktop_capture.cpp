@@ -101,6 +101,15 @@ std::optional<dv::Picture> captureRootArea(const CaptureArea& area, std::string&
                          error);
 }
 
+bool windowExists(uint64_t windowId) {
+  std::string ignored;
+  const x11::DisplayHandle display = openDisplay(ignored);
+  if (!display) return false;
+  XWindowAttributes attributes{};
+  const Status found = XGetWindowAttributes(display.get(), windowId, &attributes);
+  return x11::syncClean(display.get()) && found != 0;
+}
+
 std::optional<dv::Picture> captureWindow(uint64_t windowId, std::string& error) {
   const x11::DisplayHandle display = openDisplay(error);
   if (!display) return std::nullopt;

@@ -22,6 +22,9 @@ std::optional<dv::Picture> captureRootArea(const CaptureArea& area, std::string&
 
 // A window's own contents as it stands.
 std::optional<dv::Picture> captureWindow(uint64_t windowId, std::string& error);
+// Whether the X server knows the window; asked before drawing into a window given by
+// identifier, since Xlib's own report of a bad one says nothing to a user.
+bool windowExists(uint64_t windowId);
 
 // The root window of the default display; 0 when there is no X display.
 uint64_t rootWindowId();

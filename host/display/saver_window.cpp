@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "display/desktop_area.h"
 #include "display/desktop_capture.h"
@@ -69,6 +70,12 @@ SDL_Window* adoptWindow(const DisplayTarget& target, std::string& error) {
   const uint64_t id = target.kind == TargetKind::rootWindow ? rootWindowId() : target.windowId;
   if (id == 0) {
     error = "no X display, so no root window to draw on";
+    return nullptr;
+  }
+  if (target.kind == TargetKind::foreignWindow && !windowExists(id)) {
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%llx", static_cast<unsigned long long>(id));
+    error = std::string("there is no X window ") + hex + " on this display to draw into";
     return nullptr;
   }
   SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(id));

@@ -49,6 +49,17 @@ bool showsNothing(const char* driver) {
          std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "evdev") == 0;
 }
 
+// A variable that is set but leads nowhere is not the same as none set.
+std::string unreachableDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') {
+      return std::string("no display to run on: nothing answers at ") + name + "=" + value;
+    }
+  }
+  return "no display to run on (set DISPLAY or WAYLAND_DISPLAY; headless: dormivue record)";
+}
+
 }  // namespace
 
 std::unique_ptr<SdlVideo> SdlVideo::open(SessionKind session, std::string& error) {
@@ -59,7 +70,7 @@ std::unique_ptr<SdlVideo> SdlVideo::open(SessionKind session, std::string& error
   }
   if (showsNothing(SDL_GetCurrentVideoDriver())) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    error = "no display to run on (set DISPLAY or WAYLAND_DISPLAY; headless: dormivue record)";
+    error = unreachableDisplay();
     return nullptr;
   }
   if (!makeWakeDescriptor()) {

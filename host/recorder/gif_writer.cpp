@@ -1,31 +1,111 @@
 #include "recorder/gif_writer.h"
 
 #include <gif_lib.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
+#include "recorder/gif_image_encoder.h"
+
 namespace host {
+
+// The pels of the changed boxes before and after, copied on the caller's thread.
+struct GifWriter::Change {
+  std::vector<PelBox> boxes;
+  std::vector<uint8_t> before;  // the boxes' rows one after another
+  std::vector<uint8_t> after;
+  bool first = false;  // the whole frame, shown without transparency
+};
+
 namespace {
 
 constexpr uint16_t longestDelay = std::numeric_limits<uint16_t>::max();
+constexpr size_t bufferSize = 1 << 16;
 
-bool writeLoopForever(GifFileType* gif) {
-  static const char application[] = "NETSCAPE2.0";
-  static const unsigned char loop[] = {1, 0, 0};
-  return EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
-         EGifPutExtensionBlock(gif, 11, application) == GIF_OK &&
-         EGifPutExtensionBlock(gif, sizeof loop, loop) == GIF_OK &&
-         EGifPutExtensionTrailer(gif) == GIF_OK;
+PelBox differingBox(const std::vector<PelBox>& boxes, const std::vector<uint8_t>& before,
+                    const std::vector<uint8_t>& after) {
+  PelBox box{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max(),
+             std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min()};
+  size_t at = 0;
+  for (const PelBox& b : boxes) {
+    for (int32_t y = b.top; y < b.bottom; ++y, at += static_cast<size_t>(b.width())) {
+      const uint8_t* old = before.data() + at;
+      const uint8_t* now = after.data() + at;
+      int32_t first = 0;
+      while (first < b.width() && old[first] == now[first]) ++first;
+      if (first == b.width()) continue;
+      int32_t last = b.width() - 1;
+      while (old[last] == now[last]) --last;
+      box.left = std::min(box.left, b.left + first);
+      box.right = std::max(box.right, b.left + last + 1);
+      box.top = std::min(box.top, y);
+      box.bottom = std::max(box.bottom, y + 1);
+    }
+  }
+  return box.empty() ? PelBox{} : box;
+}
+
+// The pels of `box`: those that changed, the rest transparent.
+std::vector<uint8_t> maskedPels(const PelBox& box, const std::vector<PelBox>& boxes,
+                                const std::vector<uint8_t>& before,
+                                const std::vector<uint8_t>& after, uint8_t transparent) {
+  std::vector<uint8_t> pels(static_cast<size_t>(box.width()) * box.height(), transparent);
+  size_t at = 0;
+  for (const PelBox& b : boxes) {
+    const PelBox part = intersect(b, box);
+    for (int32_t y = b.top; y < b.bottom; ++y, at += static_cast<size_t>(b.width())) {
+      if (part.empty() || y < part.top || y >= part.bottom) continue;
+      const uint8_t* old = before.data() + at + (part.left - b.left);
+      const uint8_t* now = after.data() + at + (part.left - b.left);
+      uint8_t* out =
+          pels.data() + static_cast<size_t>(y - box.top) * box.width() + (part.left - box.left);
+      for (int32_t x = 0; x < part.width(); ++x) out[x] = now[x] != old[x] ? now[x] : transparent;
+    }
+  }
+  return pels;
 }
 
 }  // namespace
 
+GifWriter::GifWriter(unsigned threads)
+    : pool_(std::make_unique<WorkerPool>(threads)), maxQueued_(2 * threads + 2) {}
+
+int GifWriter::writeToFile(GifFileType* gif, const uint8_t* bytes, int length) {
+  auto& writer = *static_cast<GifWriter*>(gif->UserData);
+  return writer.writeBytes(bytes, static_cast<size_t>(length)) ? length : 0;
+}
+
+bool GifWriter::writeBytes(const uint8_t* bytes, size_t size) {
+  if (!problem_.empty()) return false;
+  buffer_.insert(buffer_.end(), bytes, bytes + size);
+  return buffer_.size() < bufferSize || flush();
+}
+
+bool GifWriter::flush() {
+  size_t done = 0;
+  while (done < buffer_.size()) {
+    const ssize_t n = ::write(descriptor_, buffer_.data() + done, buffer_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      problem_ = std::strerror(n < 0 ? errno : EIO);
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  buffer_.clear();
+  return true;
+}
+
 bool GifWriter::open(int descriptor, int32_t width, int32_t height,
                      const std::vector<uint32_t>& palette, uint8_t transparent,
                      std::string& error) {
+  descriptor_ = descriptor;
+  buffer_.reserve(bufferSize);
   int code = 0;
-  gif_ = EGifOpenFileHandle(descriptor, &code);
+  gif_ = EGifOpen(this, writeToFile, &code);
   if (gif_ == nullptr) {
     error = std::string("cannot start the GIF: ") + GifErrorString(code);
     return false;
@@ -38,9 +118,14 @@ bool GifWriter::open(int descriptor, int32_t width, int32_t height,
                   static_cast<GifByteType>(rgb)};
   }
   ColorMapObject* map = GifMakeMapObject(256, colours);
+  static const char application[] = "NETSCAPE2.0";
+  static const unsigned char loop[] = {1, 0, 0};
   const bool written = map != nullptr &&
                        EGifPutScreenDesc(gif_, width, height, 8, 0, map) == GIF_OK &&
-                       writeLoopForever(gif_);
+                       EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+                       EGifPutExtensionBlock(gif_, 11, application) == GIF_OK &&
+                       EGifPutExtensionBlock(gif_, sizeof loop, loop) == GIF_OK &&
+                       EGifPutExtensionTrailer(gif_) == GIF_OK;
   GifFreeMapObject(map);
   if (!written) return fail(error);
   width_ = width;
@@ -50,70 +135,86 @@ bool GifWriter::open(int descriptor, int32_t width, int32_t height,
   return true;
 }
 
-PelBox GifWriter::differingBox(const std::vector<uint8_t>& indexed, const PelBox& changed) const {
-  const PelBox area = intersect(changed, {0, 0, width_, height_});
-  if (!hasPrevious_) return {0, 0, width_, height_};
-  PelBox box{area.right, area.bottom, area.left, area.top};
-  for (int32_t y = area.top; y < area.bottom; ++y) {
-    const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width_);
-    for (int32_t x = area.left; x < area.right; ++x) {
-      if (indexed[row + x] == previous_[row + x]) continue;
-      box.left = std::min(box.left, x);
-      box.right = std::max(box.right, x + 1);
-      box.top = std::min(box.top, y);
-      box.bottom = std::max(box.bottom, y + 1);
+GifWriter::Change GifWriter::copyChange(const std::vector<uint8_t>& indexed,
+                                        const std::vector<PelBox>& changed) {
+  Change change;
+  change.first = !hasPrevious_;
+  const PelBox screen{0, 0, width_, height_};
+  if (change.first) {
+    change.boxes.push_back(screen);
+    change.after = indexed;
+    previous_ = indexed;
+    return change;
+  }
+  for (const PelBox& box : changed) {
+    const PelBox b = intersect(box, screen);
+    if (b.empty()) continue;
+    change.boxes.push_back(b);
+    for (int32_t y = b.top; y < b.bottom; ++y) {
+      const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width_) + b.left;
+      change.before.insert(change.before.end(), previous_.begin() + row,
+                           previous_.begin() + row + b.width());
+      change.after.insert(change.after.end(), indexed.begin() + row,
+                          indexed.begin() + row + b.width());
+      std::copy_n(indexed.begin() + row, b.width(), previous_.begin() + row);
     }
   }
-  return box;
+  return change;
 }
 
-bool GifWriter::addFrame(const std::vector<uint8_t>& indexed, const PelBox& changed,
+bool GifWriter::addFrame(const std::vector<uint8_t>& indexed, const std::vector<PelBox>& changed,
                          uint64_t startCentis, std::string& error) {
   if (gif_ == nullptr || indexed.size() != previous_.size()) {
     error = "the GIF is not open for a frame of this size";
     return false;
   }
-  const PelBox box = differingBox(indexed, changed);
-  if (box.empty()) return true;
-  if (hasPending_ && !writePending(startCentis)) return fail(error);
-  pendingPels_.resize(static_cast<size_t>(box.width()) * static_cast<size_t>(box.height()));
-  pendingIsFirst_ = !hasPrevious_;
-  for (int32_t y = box.top; y < box.bottom; ++y) {
-    const size_t from = static_cast<size_t>(y) * static_cast<size_t>(width_) + box.left;
-    uint8_t* to = &pendingPels_[static_cast<size_t>(y - box.top) * box.width()];
-    for (int32_t x = 0; x < box.width(); ++x) {
-      const uint8_t pel = indexed[from + x];
-      to[x] = pendingIsFirst_ || pel != previous_[from + x] ? pel : transparent_;
-      previous_[from + x] = pel;
-    }
-  }
-  pendingBox_ = box;
-  pendingStart_ = startCentis;
-  hasPending_ = true;
+  Change change = copyChange(indexed, changed);
   hasPrevious_ = true;
+  if (change.boxes.empty()) return true;
+  auto task = std::make_shared<std::packaged_task<Encoded()>>(
+      [change = std::move(change), w = width_, h = height_, transparent = transparent_] {
+        Encoded encoded;
+        if (change.first) {
+          encoded.box = change.boxes.front();
+          encodeGifImage(w, h, encoded.box, change.after.data(), w, encoded.bytes, encoded.error);
+          return encoded;
+        }
+        encoded.box = differingBox(change.boxes, change.before, change.after);
+        if (encoded.box.empty()) return encoded;
+        encoded.transparency = true;
+        const std::vector<uint8_t> pels =
+            maskedPels(encoded.box, change.boxes, change.before, change.after, transparent);
+        encodeGifImage(w, h, encoded.box, pels.data(), encoded.box.width(), encoded.bytes,
+                       encoded.error);
+        return encoded;
+      });
+  queue_.push_back({task->get_future(), startCentis});
+  pool_->submit([task] { (*task)(); });
+  // Write what is done; wait only when too many frames are in flight.
+  while (!queue_.empty() &&
+         (queue_.size() > maxQueued_ ||
+          queue_.front().image.wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
+    if (!writeFront()) return fail(error);
+  }
   return true;
 }
 
-// A delay longer than a GIF can say goes on in one-pel frames that change nothing.
-bool GifWriter::writePending(uint64_t untilCentis) {
-  uint64_t delay = untilCentis > pendingStart_ ? untilCentis - pendingStart_ : 0;
-  const uint16_t first = static_cast<uint16_t>(std::min<uint64_t>(delay, longestDelay));
-  if (!writeImage(pendingBox_, pendingPels_.data(), pendingBox_.width(), first, !pendingIsFirst_)) {
+bool GifWriter::writeFront() {
+  Queued front = std::move(queue_.front());
+  queue_.pop_front();
+  auto encoded = std::make_unique<Encoded>(front.image.get());
+  if (!encoded->error.empty()) {
+    problem_ = encoded->error;
     return false;
   }
-  delay -= first;
-  const PelBox corner{pendingBox_.left, pendingBox_.top, pendingBox_.left + 1, pendingBox_.top + 1};
-  while (delay > 0) {
-    const uint16_t part = static_cast<uint16_t>(std::min<uint64_t>(delay, longestDelay));
-    if (!writeImage(corner, &transparent_, 1, part, true)) return false;
-    delay -= part;
-  }
-  hasPending_ = false;
+  if (encoded->box.empty()) return true;
+  if (held_ && !writeHeld(front.startCentis)) return false;
+  held_ = std::move(encoded);
+  heldStart_ = front.startCentis;
   return true;
 }
 
-bool GifWriter::writeImage(const PelBox& box, const uint8_t* pels, int32_t stride, uint16_t delay,
-                           bool transparency) {
+bool GifWriter::writeControl(uint16_t delay, bool transparency) {
   GraphicsControlBlock control;
   control.DisposalMode = DISPOSE_DO_NOT;
   control.UserInputFlag = false;
@@ -121,15 +222,29 @@ bool GifWriter::writeImage(const PelBox& box, const uint8_t* pels, int32_t strid
   control.TransparentColor = transparency ? transparent_ : NO_TRANSPARENT_COLOR;
   GifByteType extension[4];
   EGifGCBToExtension(&control, extension);
-  if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) != GIF_OK ||
-      EGifPutImageDesc(gif_, box.left, box.top, box.width(), box.height(), false, nullptr) !=
-          GIF_OK) {
+  return EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) == GIF_OK;
+}
+
+// A delay longer than a GIF can say goes on in one-pel frames that change nothing.
+bool GifWriter::writeHeld(uint64_t untilCentis) {
+  uint64_t delay = untilCentis > heldStart_ ? untilCentis - heldStart_ : 0;
+  const auto first = static_cast<uint16_t>(std::min<uint64_t>(delay, longestDelay));
+  if (!writeControl(first, held_->transparency) ||
+      !writeBytes(held_->bytes.data(), held_->bytes.size())) {
     return false;
   }
-  for (int32_t y = 0; y < box.height(); ++y) {
-    auto* line = const_cast<GifPixelType*>(pels + static_cast<size_t>(y) * stride);
-    if (EGifPutLine(gif_, line, box.width()) != GIF_OK) return false;
+  delay -= first;
+  const PelBox corner{held_->box.left, held_->box.top, held_->box.left + 1, held_->box.top + 1};
+  std::vector<uint8_t> still;
+  if (delay > 0 && !encodeGifImage(width_, height_, corner, &transparent_, 1, still, problem_)) {
+    return false;
   }
+  while (delay > 0) {
+    const auto part = static_cast<uint16_t>(std::min<uint64_t>(delay, longestDelay));
+    if (!writeControl(part, true) || !writeBytes(still.data(), still.size())) return false;
+    delay -= part;
+  }
+  held_.reset();
   return true;
 }
 
@@ -138,25 +253,42 @@ bool GifWriter::finish(uint64_t endCentis, std::string& error) {
     error = "the GIF is not open";
     return false;
   }
-  if (hasPending_ && !writePending(endCentis)) return fail(error);
+  while (!queue_.empty()) {
+    if (!writeFront()) return fail(error);
+  }
+  if (held_ && !writeHeld(endCentis)) return fail(error);
   int code = 0;
   const int closed = EGifCloseFile(gif_, &code);
   gif_ = nullptr;
+  const bool flushed = flush();
+  const int closeError = ::close(descriptor_) == 0 ? 0 : errno;
+  descriptor_ = -1;
   if (closed != GIF_OK) {
     error = std::string("cannot finish the GIF: ") + GifErrorString(code);
+    return false;
+  }
+  if (!flushed) return fail(error);
+  if (closeError != 0) {
+    error = std::string("cannot finish the GIF: ") + std::strerror(closeError);
     return false;
   }
   return true;
 }
 
 bool GifWriter::fail(std::string& error) {
+  if (!problem_.empty()) {
+    error = "cannot write the GIF: " + problem_;
+    return false;
+  }
   const int code = gif_ != nullptr ? gif_->Error : 0;
   error = std::string("cannot write the GIF: ") + (code != 0 ? GifErrorString(code) : "error");
   return false;
 }
 
 GifWriter::~GifWriter() {
+  pool_.reset();
   if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
+  if (descriptor_ >= 0) ::close(descriptor_);
 }
 
 }  // namespace host

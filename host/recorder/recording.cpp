@@ -6,6 +6,7 @@
 #include "recorder/frame_timing.h"
 #include "recorder/png_writer.h"
 #include "recorder/progress_line.h"
+#include "recorder/worker_pool.h"
 #include "signals.h"
 
 namespace host {
@@ -23,6 +24,20 @@ void sleepUntil(uint64_t deadline) {
   if (deadline > now) DosSleep(static_cast<ULONG>((deadline - now + 999) / 1000));
 }
 
+namespace {
+
+// With one thread the host thread compresses the frames itself; with more, that many
+// workers do while it runs the module.
+unsigned compressingWorkers(uint32_t asked) {
+  const unsigned threads = asked == 0 ? availableProcessors() : asked;
+  return threads > 1 ? threads : 0;
+}
+
+}  // namespace
+
+Recording::Recording(const Options& options, Outputs& outputs)
+    : options_(options), outputs_(outputs), gif_(compressingWorkers(options.threads)) {}
+
 void Recording::begin() {
   if (outputs_.kind != PictureKind::gif) return;
   dv::Picture desktop;
@@ -35,7 +50,8 @@ uint64_t Recording::takeFrames(uint64_t t0, std::string& error) {
   const uint64_t total = uint64_t{options_.seconds} * options_.fps;
   ProgressLine progress("dormivue: recording " + options_.module);
   uint64_t frame = 0;
-  for (; frame < total && !stopSignalReceived(); ++frame) {
+  // Frame 0 is taken even after a stop signal, so that the file always shows a picture.
+  for (; frame < total && (frame == 0 || !stopSignalReceived()); ++frame) {
     sleepUntil(t0 + frameDeadlineMicros(frame, options_.fps));
     if (!addFrame(frame, error)) return frame;
     progress.update(static_cast<double>(frame) / options_.fps, options_.seconds);
@@ -56,14 +72,13 @@ bool Recording::finish(uint64_t frames, std::string& error) {
     case PictureKind::none:
       return true;
     case PictureKind::gif:
-      return writeHeldFrame(error) && gif_.finish(frameStartCentis(frames, options_.fps), error) &&
-             outputs_.picture.commit(error);
+      return writeHeldFrame(error) && gif_.finish(frameStartCentis(frames, options_.fps), error);
     case PictureKind::png: {
       const int descriptor = outputs_.picture.descriptor();
       outputs_.picture.releaseDescriptor();
       const dv::Picture picture =
           withLights_ ? besideLightColumn(last_->picture(), lastLights_) : last_->picture();
-      return writePng(descriptor, picture, error) && outputs_.picture.commit(error);
+      return writePng(descriptor, picture, error);
     }
   }
   return false;
@@ -84,13 +99,13 @@ bool Recording::addFrame(uint64_t frame, std::string& error) {
     return true;
   }
   if (!writeHeldFrame(error)) return false;
-  PelBox changed = capture_->captureChanges();
+  std::vector<PelBox> changed = capture_->captureChanges();
   if (!framed_) {
     return gif_.addFrame(capture_->indexed(), changed, frameStartCentis(frame, options_.fps),
                          error);
   }
-  framed_->copyScreen(capture_->indexed(), changed);
-  changed = unite(changed, framed_->showLights(dv::currentLights()));
+  for (const PelBox& box : changed) framed_->copyScreen(capture_->indexed(), box);
+  changed.push_back(framed_->showLights(dv::currentLights()));
   return gif_.addFrame(framed_->indexed(), changed, frameStartCentis(frame, options_.fps), error);
 }
 

@@ -39,7 +39,7 @@ void sleepUntil(uint64_t deadline);
 // the first frame is held until then.
 class Recording {
  public:
-  Recording(const Options& options, Outputs& outputs) : options_(options), outputs_(outputs) {}
+  Recording(const Options& options, Outputs& outputs);
 
   // Before the module starts: the palette comes from the desktop as the screen shows
   // it, with the light column's colours in case it is shown.
@@ -48,7 +48,7 @@ class Recording {
   uint64_t takeFrames(uint64_t t0, std::string& error);
   // After the last frame, before SAVER_STOP: the picture as it stands at the end.
   void takeLastPicture();
-  // After the module has stopped: completes and commits the picture file.
+  // After the module has stopped: completes the picture; the caller commits the file.
   bool finish(uint64_t frames, std::string& error);
 
   bool withLights() const { return withLights_; }

@@ -11,9 +11,9 @@ void ScreenCapture::captureWhole() {
   mapBox({0, 0, picture_.width, picture_.height});
 }
 
-PelBox ScreenCapture::captureChanges() {
+std::vector<PelBox> ScreenCapture::captureChanges() {
   const PelBox screen{0, 0, picture_.width, picture_.height};
-  PelBox changed;
+  std::vector<PelBox> changed;
   for (const RECTL& rect : dv::takeDirtyRects()) {
     // Platform rectangles count rows from the bottom.
     const PelBox box = intersect(
@@ -26,7 +26,7 @@ PelBox ScreenCapture::captureChanges() {
     dv::copyScreenRect(
         clipped, picture_.rgb.data() + static_cast<size_t>(box.top) * width + box.left, width);
     mapBox(box);
-    changed = unite(changed, box);
+    changed.push_back(box);
   }
   return changed;
 }

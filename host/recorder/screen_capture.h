@@ -18,8 +18,9 @@ class ScreenCapture {
 
   // The whole screen; forgets the dirty rectangles so far.
   void captureWhole();
-  // What was drawn since the last capture; returns where that was.
-  PelBox captureChanges();
+  // What was drawn since the last capture; returns where that was (boxes that do not
+  // overlap).
+  std::vector<PelBox> captureChanges();
 
   const dv::Picture& picture() const { return picture_; }
   const std::vector<uint8_t>& indexed() const { return indexed_; }

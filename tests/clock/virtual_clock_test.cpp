@@ -1,6 +1,7 @@
 // The virtual scheduler: wake-up order and times, preemption at deadlines, time
 // slices, the all-blocked report, the watchdog, and repeatable runs.
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -8,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "journal_reader.h"
 #include "platform_thread.h"
 #include "virtual_time_fixture.h"
 
@@ -71,6 +73,50 @@ TEST_F(VirtualTime, SpinningThreadNeitherStallsTheClockNorDelaysASleeper) {
   EXPECT_EQ(sleptAt, 1040u);
   EXPECT_EQ(wokeAt, sleptAt + 5000);
   EXPECT_GE(spins, 250);
+}
+
+// Two sleepers out of step with a thread that spins: each deadline falls inside the
+// spinner's time slice, on the grid of call costs (20 µs into 1 ms) or between its points.
+TEST_F(VirtualTime, SleepersWakeAtTheirDeadlinesWhileAnotherThreadSpins) {
+  const std::string path = ::testing::TempDir() + "/virtual_clock_spin_wakes.jsonl";
+  for (const uint32_t cost : {20u, 1u, 8u, 50u, 30u, 7u, 33u, 999u}) {
+    SCOPED_TRACE("call cost " + std::to_string(cost) + " us");
+    ASSERT_TRUE(dv::resetPlatform());
+    dv::setCallCostMicros(cost);
+    std::string error;
+    ASSERT_TRUE(dv::openJournal(path, dv::JournalHeader{"test", "", true}, error)) << error;
+    std::atomic<int> sleepersLeft{2};
+    auto spinner = [&] {
+      while (sleepersLeft.load() > 0) DvCallPoint();
+    };
+    auto sleeper = [&](int calls, ULONG ms) {
+      return [&, calls, ms] {
+        for (int round = 0; round < 4; ++round) {
+          for (int i = 0; i < calls; ++i) DvCallPoint();
+          DosSleep(ms);
+        }
+        --sleepersLeft;
+      };
+    };
+    auto first = sleeper(10, 1);
+    auto second = sleeper(3, 2);
+    const TID a = spawn(first);
+    const TID b = spawn(second);
+    const TID s = spawn(spinner);
+    ASSERT_EQ(waitFor(a), NO_ERROR);
+    ASSERT_EQ(waitFor(b), NO_ERROR);
+    ASSERT_EQ(waitFor(s), NO_ERROR);
+    dv::closeJournal();
+    int sleeps = 0;
+    for (const JournalEntry& entry : readJournal(path)) {
+      if (entry.op() != "DosSleep" || entry.text("tid") == "1") continue;
+      ++sleeps;
+      const double since = std::atof(entry.text("since").c_str());
+      EXPECT_EQ(std::llround((entry.millis() - since) * 1000), entry.number("ms") * 1000)
+          << "thread " << entry.text("tid") << " slept at " << since << " ms";
+    }
+    EXPECT_EQ(sleeps, 8);
+  }
 }
 
 TEST_F(VirtualTime, BlockingCallsCostNothingAndOthersCostOneCall) {

@@ -14,6 +14,7 @@
 
 #include "dormivue/inspect.h"
 #include "dormivue/platform.h"
+#include "fake_input.h"
 #include "journal_reader.h"
 #include "program_run.h"
 #include "xvfb_server.h"
@@ -194,34 +195,10 @@ TEST_F(RunOnDisplay, EachModuleShowsItsFirstFrames) {
   }
 }
 
-struct InputCase {
-  const char* name;
-  void (*send)(Display*);
-};
-
-const InputCase inputCases[] = {
-    {"key",
-     [](Display* x) {
-       const KeyCode a = XKeysymToKeycode(x, XK_a);
-       XTestFakeKeyEvent(x, a, True, 0);
-       XTestFakeKeyEvent(x, a, False, 0);
-     }},
-    {"button",
-     [](Display* x) {
-       XTestFakeButtonEvent(x, 1, True, 0);
-       XTestFakeButtonEvent(x, 1, False, 0);
-     }},
-    {"motion",
-     [](Display* x) {
-       XTestFakeMotionEvent(x, 0, 500, 400, 0);
-       XTestFakeMotionEvent(x, 0, 530, 430, 0);
-     }},
-};
-
 TEST_F(RunOnDisplay, InputStopsTheSaver) {
   int event = 0, error = 0, major = 0, minor = 0;
   if (!XTestQueryExtension(x_, &event, &error, &major, &minor)) GTEST_SKIP() << "no XTest";
-  for (const InputCase& input : inputCases) {
+  for (const dvtest::FakeInput& input : dvtest::fakeInputs) {
     SCOPED_TRACE(input.name);
     XTestFakeMotionEvent(x_, 0, 500, 400, 0);
     XSync(x_, False);
@@ -420,7 +397,8 @@ TEST_F(RunOnDisplay, TheModuleProgramRunsWithTheOptionsItIsGiven) {
       dvtest::runProgram(program, folder_, {"--root", "--window-id", hex, "--lineCount", "700"},
                          {{"DISPLAY", server_->display()}, {"SDL_AUDIODRIVER", "dummy"}});
   EXPECT_NE(refused.exitCode, 0);
-  EXPECT_NE(refused.err.find("lineCount takes 1..100"), std::string::npos) << refused.err;
+  // The module's own check, through its dialog.
+  EXPECT_NE(refused.err.find("must be between 1 and 100"), std::string::npos) << refused.err;
 }
 
 TEST_F(RunOnDisplay, FailedStartExitsWithAMessage) {
@@ -461,6 +439,7 @@ TEST_F(RunOnDisplay, RefusesWhatItCannotServe) {
       {{boxmover, "-window-id", "0xZZ"}, {}, "window identifier"},
       {{boxmover}, {{"XSCREENSAVER_WINDOW", "junk"}}, "XSCREENSAVER_WINDOW"},
       {{"no-such-module", "--seconds", "1"}, {}, "no-such-module"},
+      {{boxmover, "-window-id", "0x7ffff01"}, {}, "no X window 0x7ffff01"},
   };
   for (const BadCase& bad : cases) {
     SCOPED_TRACE(bad.says);
@@ -478,6 +457,17 @@ TEST(RunWithoutDisplay, SaysThereIsNoDisplay) {
                           {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_AUDIODRIVER", "dummy"}});
   EXPECT_EQ(finished.exitCode, 1) << finished.err;
   EXPECT_NE(finished.err.find("no display to run on"), std::string::npos) << finished.err;
+}
+
+// A display named but not there: the line says where it looked.
+TEST(RunWithoutDisplay, SaysWhereNothingAnswers) {
+  const dvtest::ScratchFolder folder;
+  const auto finished = dvtest::runDormivue(
+      folder, {"run", boxmover, "--seconds", "1"},
+      {{"DISPLAY", ":9731"}, {"WAYLAND_DISPLAY", ""}, {"SDL_AUDIODRIVER", "dummy"}});
+  EXPECT_EQ(finished.exitCode, 1) << finished.err;
+  EXPECT_NE(finished.err.find("nothing answers at DISPLAY=:9731"), std::string::npos)
+      << finished.err;
 }
 
 }  // namespace

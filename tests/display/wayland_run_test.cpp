@@ -10,9 +10,16 @@
 #include <set>
 #include <string>
 
+#include "dormivue/host_services.h"
+#include "fake_input.h"
 #include "journal_reader.h"
 #include "program_run.h"
 #include "weston_server.h"
+#include "xvfb_server.h"
+
+// Xlib's macros clash with the headers above: it comes last.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -26,13 +33,6 @@ int countOf(const std::string& text, const std::string& part) {
     ++count;
   }
   return count;
-}
-
-bool allBlack(const dv::Picture& shot) {
-  for (const uint32_t pel : shot.rgb) {
-    if (pel != 0) return false;
-  }
-  return !shot.rgb.empty();
 }
 
 void expectEveryThreadEnded(const std::vector<JournalEntry>& journal) {
@@ -72,14 +72,7 @@ class RunOnWayland : public ::testing::Test {
     return dvtest::startDormivue(folder_, args, env);
   }
 
-  bool drawingStarted() const {
-    const std::string file = dvtest::unfinishedFile(folder_, "trace.jsonl");
-    if (file.empty()) return false;
-    for (const JournalEntry& line : readJournalSoFar(file)) {
-      if (line.op() == "DosCreateThread" && line.text("role") == "drawing") return true;
-    }
-    return false;
-  }
+  dvtest::ProgramResult finish(pid_t pid) { return dvtest::waitDormivue(folder_, pid, 30); }
 
   std::string module(const char* name) const {
     return std::string(DV_MODULE_DIR) + "/" + name + ".so";
@@ -90,24 +83,46 @@ class RunOnWayland : public ::testing::Test {
   std::string trace_;
 };
 
+// What the saver shows before the module draws: the built-in desktop, as the platform
+// paints it on a screen of the output's size.
+std::vector<uint32_t> builtinDesktop() {
+  dv::useBuiltinDesktop();
+  dv::setScreenSize(outputWidth, outputHeight);
+  std::vector<uint32_t> pels(static_cast<size_t>(outputWidth) * outputHeight);
+  dv::copyScreenRect(RECTL{0, 0, outputWidth, outputHeight}, pels.data(), outputWidth);
+  return pels;
+}
+
+// Most pels of the shot are the built-in desktop's: lines drawn over it cover little.
+bool showsTheDesktop(const dv::Picture& shot, const std::vector<uint32_t>& desktop) {
+  if (shot.rgb.size() != desktop.size()) return false;
+  size_t same = 0;
+  for (size_t i = 0; i < desktop.size(); ++i) same += shot.rgb[i] == desktop[i];
+  return same * 10 >= desktop.size() * 9;
+}
+
 TEST_F(RunOnWayland, FullScreenFillsTheOutputAndSigtermEndsItCleanly) {
-  const pid_t running = start({module("ledwink"), "--leds", "simulated", "--seconds", "60"});
-  // The shell's panel and background are not black, but the compositor puts a black
-  // backdrop behind a full-screen surface before anything is drawn on it: a black
-  // output counts once the journal shows the module's drawing thread.
+  const std::vector<uint32_t> desktop = builtinDesktop();
+  const pid_t running = start({module("bounce"), "--seconds", "60"});
+  // The output shows the saver's buffer: the desktop under it, not the shell's...
   std::optional<dv::Picture> shot;
-  const bool covered = dvtest::waitUntil([&] {
-    if (!dvtest::processAlive(running)) return true;
-    if (!drawingStarted()) return false;
+  EXPECT_TRUE(dvtest::waitUntil([&] {
     shot = weston_->screenshot();
-    return shot && allBlack(*shot);
-  });
-  EXPECT_TRUE(covered && dvtest::processAlive(running));
+    return (shot && showsTheDesktop(*shot, desktop)) || !dvtest::processAlive(running);
+  }));
   ASSERT_TRUE(shot);
   EXPECT_EQ(shot->width, outputWidth);
   EXPECT_EQ(shot->height, outputHeight);
+  // ...and then new frames, as the trail moves over it.
+  const std::vector<uint32_t> seen = shot->rgb;
+  EXPECT_TRUE(dvtest::waitUntil([&] {
+    shot = weston_->screenshot();
+    return (shot && shot->rgb != seen && showsTheDesktop(*shot, desktop)) ||
+           !dvtest::processAlive(running);
+  }));
+  EXPECT_TRUE(dvtest::processAlive(running));
   kill(running, SIGTERM);
-  const auto finished = dvtest::waitDormivue(folder_, running, 20);
+  const auto finished = finish(running);
   EXPECT_EQ(finished.signal, SIGTERM) << finished.err;
   EXPECT_EQ(countOf(finished.err, notice), 1) << finished.err;
   const auto journal = readJournal(trace_);
@@ -134,27 +149,61 @@ TEST_F(RunOnWayland, AWindowKeepsShowingNewFrames) {
   });
   EXPECT_TRUE(moving && dvtest::processAlive(running));
   kill(running, SIGTERM);
-  const auto finished = dvtest::waitDormivue(folder_, running, 20);
+  const auto finished = finish(running);
   EXPECT_EQ(finished.signal, SIGTERM) << finished.err;
   expectEveryThreadEnded(readJournal(trace_));
 }
 
+// weston in a window of an Xvfb: a compositor with a seat, fed by XTest. Each input
+// gets a fresh pair, so that no state of one run's ending reaches the next.
+TEST(RunOnWaylandWithASeat, InputStopsTheSaver) {
+  if (!dvtest::XvfbServer::installed()) GTEST_SKIP() << "no Xvfb";
+  dvtest::ScratchFolder folder;
+  for (const dvtest::FakeInput& input : dvtest::fakeInputs) {
+    SCOPED_TRACE(input.name);
+    dvtest::XvfbServer x(outputWidth, outputHeight);
+    ASSERT_FALSE(x.display().empty()) << x.error();
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(x.connection(), &event, &error, &major, &minor)) {
+      GTEST_SKIP() << "no XTest";
+    }
+    dvtest::WestonServer weston(outputWidth, outputHeight, x.display());
+    if (weston.socket().empty()) GTEST_SKIP() << "no weston to run on";
+    Display* d = x.connection();
+    XTestFakeMotionEvent(d, 0, outputWidth / 2, outputHeight / 2, 0);
+    XSync(d, False);
+    const auto shell = dvtest::takeScreenshot(d, DefaultRootWindow(d));
+    auto env = weston.clientEnvironment();
+    env["SDL_AUDIODRIVER"] = "dummy";
+    const pid_t running = dvtest::startDormivue(
+        folder, {"run", std::string(DV_MODULE_DIR) + "/bounce.so", "--nice", "0"}, env);
+    // Input counts once the saver's frames show in weston's window.
+    EXPECT_TRUE(dvtest::waitUntil([&] {
+      return dvtest::takeScreenshot(d, DefaultRootWindow(d)).rgb != shell.rgb ||
+             !dvtest::processAlive(running);
+    }));
+    ASSERT_TRUE(dvtest::processAlive(running));
+    // Weston hands the new surface the pointer and keyboard a repaint or so after its
+    // first frame; input sent before that goes to the shell, so it is sent again, after a
+    // move within the tolerance, as a user would move the mouse and press again.
+    for (int attempt = 0; attempt < 10 && dvtest::processAlive(running); ++attempt) {
+      const int nudge = attempt % 2 == 0 ? 3 : -3;
+      XTestFakeMotionEvent(d, 0, outputWidth / 2 + nudge, outputHeight / 2 + nudge, 0);
+      input.send(d);
+      XSync(d, False);
+      dvtest::waitUntil([&] { return !dvtest::processAlive(running); }, 1);
+    }
+    const auto finished = dvtest::waitDormivue(folder, running, 30);
+    EXPECT_EQ(finished.exitCode, 0) << finished.err;
+  }
+}
+
 TEST(RunOnMissingWayland, SaysSoInOneLineAndFails) {
   unsetenv("DISPLAY");
-  const std::string folder =
-      (std::filesystem::temp_directory_path() / ("dormivue-no-wayland-" + std::to_string(getpid())))
-          .string();
-  std::filesystem::create_directories(folder);
-  const dvtest::ScratchFolder scratch;
-  const auto finished = dvtest::waitDormivue(
-      scratch,
-      dvtest::startDormivue(scratch,
-                            {"run", std::string(DV_MODULE_DIR) + "/bounce.so", "--seconds", "5"},
-                            {{"XDG_RUNTIME_DIR", folder},
-                             {"WAYLAND_DISPLAY", "not-there"},
-                             {"SDL_AUDIODRIVER", "dummy"}}),
-      20);
-  std::filesystem::remove_all(folder);
+  dvtest::ScratchFolder folder;
+  const auto finished = dvtest::runDormivue(
+      folder, {"run", std::string(DV_MODULE_DIR) + "/bounce.so", "--seconds", "5"},
+      {{"WAYLAND_DISPLAY", "not-there"}, {"SDL_AUDIODRIVER", "dummy"}});
   EXPECT_EQ(finished.exitCode, 1) << finished.err;
   EXPECT_EQ(countOf(finished.err, "\n"), 1) << finished.err;
   EXPECT_NE(finished.err.find("not-there"), std::string::npos) << finished.err;

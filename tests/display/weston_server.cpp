@@ -27,19 +27,20 @@ bool westonInstalled() {
 
 }  // namespace
 
-WestonServer::WestonServer(int width, int height) {
+WestonServer::WestonServer(int width, int height, const std::string& xDisplay) {
   if (!westonInstalled()) return;
   std::string folder = (fs::temp_directory_path() / "dormivue-weston-XXXXXX").string();
   if (mkdtemp(folder.data()) == nullptr) return;
   runtimeDir_ = folder;
-  std::vector<std::string> args{"weston",
-                                "--backend=headless-backend.so",
-                                "--use-pixman",
-                                "--debug",
-                                "--idle-time=0",
-                                std::string("--socket=") + socketName,
-                                "--width=" + std::to_string(width),
-                                "--height=" + std::to_string(height)};
+  std::vector<std::string> args{
+      "weston",
+      xDisplay.empty() ? "--backend=headless-backend.so" : "--backend=x11-backend.so",
+      "--use-pixman",
+      "--debug",
+      "--idle-time=0",
+      std::string("--socket=") + socketName,
+      "--width=" + std::to_string(width),
+      "--height=" + std::to_string(height)};
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
@@ -49,6 +50,7 @@ WestonServer::WestonServer(int width, int height) {
     }
   }
   env.push_back("XDG_RUNTIME_DIR=" + runtimeDir_);
+  if (!xDisplay.empty()) env.push_back("DISPLAY=" + xDisplay);
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -85,7 +87,7 @@ WestonServer::~WestonServer() {
 }
 
 std::map<std::string, std::string> WestonServer::clientEnvironment() const {
-  return {{"XDG_RUNTIME_DIR", runtimeDir_}, {"WAYLAND_DISPLAY", socket_}};
+  return {{"XDG_RUNTIME_DIR", runtimeDir_}, {"WAYLAND_DISPLAY", socket_}, {"DISPLAY", ""}};
 }
 
 std::optional<dv::Picture> WestonServer::screenshot() const {
@@ -100,7 +102,9 @@ std::optional<dv::Picture> WestonServer::screenshot() const {
   for (const auto& entry : fs::directory_iterator(folder, error)) {
     dv::Picture picture;
     std::string ignored;
-    if (host::readPicture(entry.path().string(), picture, ignored)) return picture;
+    if (host::readPicture(entry.path().string(), host::largestPictureSide, host::largestPictureSide,
+                          picture, ignored))
+      return picture;
   }
   return std::nullopt;
 }

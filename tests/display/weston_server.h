@@ -10,14 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "dormivue/inspect.h"
+#include "dormivue/host_services.h"
 
 namespace dvtest {
 
 class WestonServer {
  public:
+  // Headless without an X display (and then without an input seat); given one, weston
+  // shows its output in a window there and takes that server's keyboard and pointer.
   // Empty socket() when weston is missing or does not start; the test then skips.
-  WestonServer(int width, int height);
+  WestonServer(int width, int height, const std::string& xDisplay = "");
   ~WestonServer();
   WestonServer(const WestonServer&) = delete;
   WestonServer& operator=(const WestonServer&) = delete;

@@ -16,12 +16,14 @@ namespace {
 constexpr int32_t width = 40;
 constexpr int32_t height = 30;
 
-class GifWriterTest : public ::testing::Test {
+// Run with the caller compressing alone and with a pool: the file must read the same.
+class GifWriterTest : public ::testing::TestWithParam<unsigned> {
  protected:
   void SetUp() override {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
     path_ = (std::filesystem::temp_directory_path() /
-             ("gif-writer-" + std::to_string(getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".gif"))
+             ("gif-writer-" + std::to_string(getpid()) + "-" + name + ".gif"))
                 .string();
     const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
@@ -45,13 +47,13 @@ class GifWriterTest : public ::testing::Test {
 
   std::string path_;
   std::string error_;
-  host::GifWriter writer_;
+  host::GifWriter writer_{GetParam()};
   std::vector<uint8_t> pels_ = std::vector<uint8_t>(width * height, 16);
 };
 
 const host::PelBox whole{0, 0, width, height};
 
-TEST_F(GifWriterTest, StoresOnlyThePelsThatChangedAndKeepsTheTotalTime) {
+TEST_P(GifWriterTest, StoresOnlyThePelsThatChangedAndKeepsTheTotalTime) {
   // 30 frames a second: a third of a centisecond is lost or gained at every frame.
   const uint32_t fps = 30;
   const uint64_t frames = 3 * fps;
@@ -81,7 +83,7 @@ TEST_F(GifWriterTest, StoresOnlyThePelsThatChangedAndKeepsTheTotalTime) {
   EXPECT_EQ(gif.lastPicture(), pels_);
 }
 
-TEST_F(GifWriterTest, PelsThatStayTheSameAreTransparentInTheBoxAroundTheChanges) {
+TEST_P(GifWriterTest, PelsThatStayTheSameAreTransparentInTheBoxAroundTheChanges) {
   addFrame(0, 25, whole);
   setPel(0, 0, 3);
   setPel(width - 1, height - 1, 4);
@@ -98,7 +100,7 @@ TEST_F(GifWriterTest, PelsThatStayTheSameAreTransparentInTheBoxAroundTheChanges)
   EXPECT_EQ(gif.lastPicture(), pels_);
 }
 
-TEST_F(GifWriterTest, AFrameWithoutChangesLengthensTheOneBefore) {
+TEST_P(GifWriterTest, AFrameWithoutChangesLengthensTheOneBefore) {
   const uint32_t fps = 25;
   addFrame(0, fps, whole);
   addFrame(1, fps, {});              // nothing drawn
@@ -112,7 +114,7 @@ TEST_F(GifWriterTest, AFrameWithoutChangesLengthensTheOneBefore) {
   EXPECT_EQ(gif.images[1].delay, 4);
 }
 
-TEST_F(GifWriterTest, ADelayLongerThanAGifHoldsGoesOnInOnePelFrames) {
+TEST_P(GifWriterTest, ADelayLongerThanAGifHoldsGoesOnInOnePelFrames) {
   addFrame(0, 1, whole);
   const auto gif = finish(1000, 1);  // 1000 s = 100000 cs
   ASSERT_TRUE(gif.ok) << gif.error;
@@ -122,7 +124,7 @@ TEST_F(GifWriterTest, ADelayLongerThanAGifHoldsGoesOnInOnePelFrames) {
   EXPECT_EQ(gif.lastPicture(), pels_);
 }
 
-TEST_F(GifWriterTest, ThePaletteHoldsTheSixteenTableColoursFirst) {
+TEST_P(GifWriterTest, ThePaletteHoldsTheSixteenTableColoursFirst) {
   addFrame(0, 25, whole);
   const auto gif = finish(1, 25);
   ASSERT_TRUE(gif.ok) << gif.error;
@@ -133,6 +135,8 @@ TEST_F(GifWriterTest, ThePaletteHoldsTheSixteenTableColoursFirst) {
   EXPECT_EQ(std::vector<uint32_t>(gif.palette.begin(), gif.palette.begin() + 16), expected);
   EXPECT_EQ(gif.palette[16], 0x123456u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, GifWriterTest, ::testing::Values(0u, 3u));
 
 TEST(FrameTiming, CentisecondsAddUpToTheWholeRecording) {
   for (const uint32_t fps : {1u, 3u, 7u, 24u, 25u, 30u, 60u, 97u, 100u}) {

@@ -153,7 +153,7 @@ TEST(Record, SigtermStopsTheSaverAndLeavesAValidFile) {
     ASSERT_TRUE(temporaryFileAppears(folder, pid));
     kill(pid, signal);
     const auto result = dvtest::waitDormivue(folder, pid);
-    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.exitCode, 128 + signal) << result.err;
     EXPECT_NE(result.err.find("stopped by"), std::string::npos) << result.err;
     const auto gif = hosttest::readGif(folder.file("long.gif"));
     ASSERT_TRUE(gif.ok) << gif.error;
@@ -167,24 +167,26 @@ TEST(Record, SigtermStopsTheSaverAndLeavesAValidFile) {
 namespace {
 
 // The saver modules of this build, where they have been built: the host's timeline
-// and the module's together must repeat exactly.
-TEST(Record, EverySaverModuleRecordsTheSameBytesTwice) {
+// and the module's together must repeat exactly, and the frames compressed on several
+// threads must land in the file as one thread writes them.
+TEST(Record, EverySaverModuleRecordsTheSameBytesTwiceAndOnAnyNumberOfThreads) {
   for (const char* module : {"tessmap", "bounce", "space", "ledwink"}) {
     SCOPED_TRACE(module);
     const std::string file = std::string(DV_MODULE_DIR) + "/" + module + ".so";
     if (!std::filesystem::exists(file)) continue;
     ScratchFolder folder;
-    for (const char* name : {"a.gif", "b.gif"}) {
+    for (const auto& [name, threads] : {std::pair{"a.gif", "1"}, {"b.gif", "3"}, {"c.gif", "3"}}) {
       const auto result =
           dvtest::runDormivue(folder,
                               {"record", module, "-o", folder.file(name), "--seconds", "2",
-                               "--size", "320x240", "--start-time", "777"},
+                               "--size", "320x240", "--start-time", "777", "--threads", threads},
                               {{"DORMIVUE_MODULE_PATH", DV_MODULE_DIR}});
       ASSERT_EQ(result.exitCode, 0) << result.err;
     }
     const std::string first = dvtest::readFile(folder.file("a.gif"));
     EXPECT_GT(first.size(), 0u);
-    EXPECT_TRUE(first == dvtest::readFile(folder.file("b.gif")));
+    EXPECT_TRUE(first == dvtest::readFile(folder.file("b.gif"))) << "one thread, then three";
+    EXPECT_TRUE(first == dvtest::readFile(folder.file("c.gif"))) << "three threads again";
   }
 }
 

@@ -1,5 +1,5 @@
 // The pieces that meet XScreenSaver: the per-module program's command line, the option
-// file written from a settings table, and the values --set takes.
+// file written from a settings table, and the values a run sets.
 #include <gtest/gtest.h>
 
 #include "program_name.h"
@@ -38,12 +38,12 @@ TEST(ModuleProgram, ItsCommandLineBecomesARunWithSettings) {
 const char* const shapes[] = {"Round", "Square", "Star"};
 const DvSettingsField fields[] = {
     {"version", 0, 0, 0, 0x00010002, 0, DV_FIELD_VERSION, nullptr, 0},
-    {"enabled", 4, 0, 1, 1, 0, DV_FIELD_FLAG, nullptr, 0},
-    {"speed", 8, 0, 4, 2, 0, DV_FIELD_NUMBER, nullptr, 0},
-    {"lineCount", 12, 1, 100, 32, 0, DV_FIELD_NUMBER, nullptr, 0},
-    {"blankFirst", 16, 0, 1, 0, 0, DV_FIELD_FLAG, nullptr, 0},
-    {"trails", 20, 0, 1, 1, 0, DV_FIELD_FLAG, nullptr, 0},
-    {"shape", 24, 0, 2, 1, 0, DV_FIELD_LIST, shapes, 3},
+    {"enabled", 4, 0, 1, 1, 11, DV_FIELD_FLAG, nullptr, 0},
+    {"speed", 8, 0, 4, 2, 12, DV_FIELD_NUMBER, nullptr, 0},
+    {"lineCount", 12, 1, 100, 32, 13, DV_FIELD_NUMBER, nullptr, 0},
+    {"blankFirst", 16, 0, 1, 0, 14, DV_FIELD_FLAG, nullptr, 0},
+    {"trails", 20, 0, 1, 1, 15, DV_FIELD_FLAG, nullptr, 0},
+    {"shape", 24, 0, 2, 1, 16, DV_FIELD_LIST, shapes, 3},
 };
 const DvSettingsTable table{28, fields, 7};
 
@@ -74,37 +74,26 @@ TEST(OptionFile, EachSettableFieldPassesItsOptionAndNothingAtItsDefault) {
   EXPECT_FALSE(contains(xml, "id=\"enabled\""));
 }
 
-TEST(SetValue, ValuesAreCheckedAgainstTheFieldsRange) {
+// XScreenSaver passes nothing for an option at its default: the program's line then
+// stands for every field the dialog edits; the enabled flag stays the host's.
+TEST(RunSettings, UnsetFieldsTakeTheirDefaultsOnlyWhenAskedTo) {
+  using Values = std::vector<std::string>;
   const struct {
-    int field;
-    const char* text;
-    std::optional<LONG> value;
+    Values given;
+    host::UnsetFields unset;
+    Values expected;
   } cases[] = {
-      {2, "4", 4},
-      {2, "5", std::nullopt},
-      {2, "-1", std::nullopt},
-      {2, "3x", std::nullopt},
-      {2, "", std::nullopt},
-      {3, "1", 1},
-      {3, "0", std::nullopt},
-      {4, "on", 1},
-      {4, "OFF", 0},
-      {4, "2", std::nullopt},
-      {6, "star", 2},
-      {6, "2", 2},
-      {6, "Hexagon", std::nullopt},
+      {{"lineCount=7"}, host::UnsetFields::keepStored, {"lineCount=7"}},
+      {{}, host::UnsetFields::keepStored, {}},
+      {{"LINECOUNT=7", "shape=star"},
+       host::UnsetFields::takeDefaults,
+       {"LINECOUNT=7", "shape=star", "speed=2", "blankFirst=0", "trails=1"}},
+      {{},
+       host::UnsetFields::takeDefaults,
+       {"speed=2", "lineCount=32", "blankFirst=0", "trails=1", "shape=1"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(fields[c.field].name) + "=" + c.text);
-    LONG value = -99;
-    std::string error;
-    const bool parsed = host::parseFieldValue(fields[c.field], c.text, value, error);
-    ASSERT_EQ(parsed, c.value.has_value()) << error;
-    if (parsed) {
-      EXPECT_EQ(value, *c.value);
-    } else {
-      EXPECT_TRUE(contains(error, fields[c.field].name)) << error;
-    }
+    EXPECT_EQ(host::valuesToSet(table, c.given, c.unset), c.expected);
   }
 }
 

@@ -8,13 +8,10 @@
 #include <vector>
 
 #include "module_fixture.h"
+#include "settings_record.h"
 
-struct LedwinkRecord {
-  ULONG version = 0x00010002;
-  LONG enabled = 1;
-  LONG speed = 4;
-  LONG pattern = 3;
-};
+// The module's own record: version, enabled, speed, pattern.
+using LedwinkRecord = ledwink::MODULE_SETTINGS;
 
 // One light state and how long it held, in microseconds of the platform clock.
 struct Hold {

@@ -55,7 +55,7 @@ TEST_F(Load, FailuresNameTheModuleAndSayWhy) {
   const Case cases[] = {
       {"nosuchmodule", ERROR_MOD_NOT_FOUND, "/nonexistent/dormivue"},
       {"/nonexistent/dormivue/file.so", ERROR_FILE_NOT_FOUND, "/nonexistent/dormivue/file.so"},
-      {garbage, ERROR_BAD_FORMAT, "file too short"},  // dlerror's words
+      {garbage, ERROR_BAD_FORMAT, "not a shared object"},
       {"dvtestmod_nodesc", ERROR_BAD_FORMAT, "descriptor"},
       {"dvtestmod_badinit", ERROR_INIT_ROUTINE_FAILED, "init routine"},
   };

@@ -1,14 +1,17 @@
 // The manual page and the program's own --help name the same commands and options.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "program_run.h"
 
 namespace {
 
@@ -30,7 +33,12 @@ Output outputOf(const std::string& shellLine) {
 }
 
 std::string helpOf(const std::string& command) {
-  return outputOf(std::string(DV_DORMIVUE_PROGRAM) + " " + command + " --help").text;
+  const dvtest::ScratchFolder folder;
+  std::vector<std::string> args;
+  if (!command.empty()) args.push_back(command);
+  args.push_back("--help");
+  const dvtest::ProgramResult result = dvtest::runDormivue(folder, args);
+  return result.out + result.err;
 }
 
 // Hack options are spelled -root and -window-id as well; both name one option.
@@ -39,12 +47,25 @@ std::string normalised(const std::string& option) {
   return option;
 }
 
+// Words that begin with a dash and a letter, split at blanks and commas.
 Names optionsIn(const std::string& text) {
-  static const std::regex option(R"((^|[\s,])(--?[a-z][a-z-]*))");
   Names names;
-  for (std::sregex_iterator it(text.begin(), text.end(), option), end; it != end; ++it) {
-    names.insert(normalised((*it)[2]));
+  std::string word;
+  const auto take = [&] {
+    const bool option =
+        word.size() > 1 && word[0] == '-' &&
+        (std::isalpha(static_cast<unsigned char>(word[1])) || (word[1] == '-' && word.size() > 2));
+    if (option) names.insert(normalised(word));
+    word.clear();
+  };
+  for (const char c : text) {
+    if (std::isspace(static_cast<unsigned char>(c)) || c == ',') {
+      take();
+    } else {
+      word += c;
+    }
   }
+  take();
   names.erase("-h");
   names.erase("--help");
   return names;

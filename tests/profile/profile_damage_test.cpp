@@ -66,6 +66,17 @@ TEST_F(ProfileDamageTest, FileThatIsNotADatabaseIsLeftAlone) {
   expectUnusable(garbage());
 }
 
+// Shorter than one page: SQLite alone would take these for an empty database and
+// write a fresh one over them.
+TEST_F(ProfileDamageTest, ShortFileThatIsNotADatabaseIsLeftAlone) {
+  const std::vector<std::vector<uint8_t>> shortFiles = {
+      {0x01}, {'S', 'Q', 'L'}, std::vector<uint8_t>(100, 0), std::vector<uint8_t>(511, 0x20)};
+  for (const auto& contents : shortFiles) {
+    SCOPED_TRACE(std::to_string(contents.size()) + " bytes");
+    expectUnusable(contents);
+  }
+}
+
 TEST_F(ProfileDamageTest, DamagedDatabaseIsLeftAlone) {
   expectUnusable(damagedDatabase());
 }

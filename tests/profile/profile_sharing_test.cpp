@@ -2,12 +2,14 @@
 #include <sqlite3.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <chrono>
 #include <future>
 #include <set>
 #include <thread>
 
 #include "profile_fixture.h"
+#include "profile_lock.h"
 
 extern char** environ;
 
@@ -80,6 +82,36 @@ TEST_F(ProfileTest, LockedDatabaseIsWaitedFor) {
   EXPECT_EQ(PrfQueryProfileData(HINI_USERPROFILE, "Dormivue", "Caromel", buffer.data(), &size),
             TRUE);
   EXPECT_EQ(dv::profileProblem(), "");
+}
+
+// A read that gave up on a lock says nothing about what is stored: the module would
+// take its defaults, and writing them would lose the user's settings once the lock
+// is gone. Until the entry is read again, its writes are refused; other entries'
+// are not.
+TEST_F(ProfileTest, AnEntryThatCouldNotBeReadIsNotWrittenOverBlind) {
+  ASSERT_TRUE(write("Dormivue", "Astrevo", {1, 2}));
+  dv::setProfilePath(file_);  // closes our connection, so that the lock can be taken
+  setenv("DORMIVUE_PROFILE_WAIT_MS", "50", 1);
+  std::array<uint8_t, 8> buffer{};
+  ULONG size = buffer.size();
+  {
+    ProfileLock lock(file_);
+    EXPECT_EQ(PrfQueryProfileData(HINI_USERPROFILE, "Dormivue", "Astrevo", buffer.data(), &size),
+              FALSE);
+  }
+  unsetenv("DORMIVUE_PROFILE_WAIT_MS");
+  EXPECT_TRUE(dv::profileReadFailed("Dormivue", "Astrevo"));
+  EXPECT_FALSE(write("Dormivue", "Astrevo", {9}));
+  EXPECT_NE(dv::profileProblem().find("left alone"), std::string::npos) << dv::profileProblem();
+  EXPECT_TRUE(write("Dormivue", "Caromel", {3}));
+
+  size = buffer.size();
+  ASSERT_EQ(PrfQueryProfileData(HINI_USERPROFILE, "Dormivue", "Astrevo", buffer.data(), &size),
+            TRUE);
+  EXPECT_EQ(size, 2u);
+  EXPECT_EQ(buffer[0], 1);
+  EXPECT_FALSE(dv::profileReadFailed("Dormivue", "Astrevo"));
+  EXPECT_TRUE(write("Dormivue", "Astrevo", {9}));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// What a presenter learns of the screen's changes: the dirty tiles and the change notice.
+// What a presenter learns of the screen's changes: the dirty tiles (4 x 4 pels) and the
+// change notice.
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -16,7 +17,12 @@ void PrintTo(const RECTL& r, std::ostream* out) {
 
 namespace {
 
-constexpr int32_t tile = 16;
+constexpr int32_t tile = 4;
+
+// The tile edge at or above v, but not past the screen's edge.
+int32_t tileEdgeAbove(int32_t v, int32_t limit) {
+  return std::min((v + tile - 1) / tile * tile, limit);
+}
 
 int64_t area(const RECTL& r) {
   return int64_t{r.xRight - r.xLeft} * (r.yTop - r.yBottom);
@@ -35,7 +41,8 @@ TEST_F(ScreenTest, FarApartDrawsMarkOnlyTheirOwnTiles) {
   const std::vector<RECTL> dirty = dv::takeDirtyRects();
   ASSERT_EQ(dirty.size(), 2u);
   EXPECT_EQ(dirty[0], (RECTL{0, 0, tile, tile}));
-  EXPECT_EQ(dirty[1], (RECTL{2 * tile, tile, width, height})) << "clipped to the screen";
+  EXPECT_EQ(dirty[1], (RECTL{35 / tile * tile, 26 / tile * tile, width, height}))
+      << "clipped to the screen";
   EXPECT_TRUE(dv::takeDirtyRects().empty());
 }
 
@@ -50,7 +57,8 @@ TEST_F(ScreenTest, RunsThatRepeatRowAfterRowBecomeOneRectangle) {
   WinFillRect(hps, &left, CLR_RED);
   WinFillRect(hps, &right, CLR_RED);
   EXPECT_EQ(dv::takeDirtyRects(),
-            (std::vector<RECTL>{{0, 0, tile, tile}, {2 * tile, 0, width, height}}));
+            (std::vector<RECTL>{{0, 0, tileEdgeAbove(5, width), tileEdgeAbove(10, height)},
+                                {33 / tile * tile, 0, tileEdgeAbove(34, width), height}}));
 }
 
 TEST_F(ScreenTest, DrawsOffTheScreenLeaveNothingDirty) {

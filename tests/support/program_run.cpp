@@ -1,8 +1,10 @@
 #include "program_run.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,6 +53,55 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
   for (auto& text : texts) pointers.push_back(text.data());
   pointers.push_back(nullptr);
   return pointers;
+}
+
+// Only async-signal-safe calls between fork and exec: the test program has threads.
+pid_t forkWith(const ScratchFolder& folder, const std::vector<std::string>& args,
+               const ChildSetup& setup, const std::map<std::string, std::string>& extraEnv) {
+  std::vector<std::string> argv{DV_DORMIVUE_PROGRAM};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<std::string> env = environmentFor(folder, extraEnv);
+  auto argvPointers = pointersTo(argv);
+  auto envPointers = pointersTo(env);
+  const std::string out = folder.file(outName);
+  const std::string err = folder.file(errName);
+  int unread[2] = {-1, -1};
+  if (setup.stdoutUnread && pipe(unread) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid != 0) {
+    if (setup.stdoutUnread) close(unread[0]), close(unread[1]);
+    return pid;
+  }
+  // The test program may have blocked signals; the child starts with none blocked.
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  const int in = open("/dev/null", O_RDONLY);
+  dup2(in, STDIN_FILENO);
+  if (setup.stdoutUnread) {
+    dup2(unread[1], STDOUT_FILENO);
+    signal(SIGPIPE, SIG_IGN);
+  } else {
+    dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
+  }
+  if (setup.closeStderr) {
+    close(STDERR_FILENO);
+  } else {
+    dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+  }
+  for (int fd = STDERR_FILENO + 1; fd < 64; ++fd) close(fd);
+  if (setup.fileSizeLimit >= 0) {
+    const rlimit limit{static_cast<rlim_t>(setup.fileSizeLimit),
+                       static_cast<rlim_t>(setup.fileSizeLimit)};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    // Ignored, a write beyond the limit fails with EFBIG as on a full disk.
+    signal(SIGXFSZ, SIG_IGN);
+  }
+  if (setup.unprivileged && geteuid() == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+  }
+  execve(argvPointers[0], argvPointers.data(), envPointers.data());
+  _exit(127);
 }
 
 }  // namespace
@@ -190,6 +241,14 @@ bool processAlive(pid_t pid) {
   siginfo_t info{};
   return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
          info.si_pid == 0;
+}
+
+ProgramResult runDormivueWith(const ScratchFolder& folder, const std::vector<std::string>& args,
+                              const ChildSetup& setup,
+                              const std::map<std::string, std::string>& env) {
+  std::error_code ignored;
+  std::filesystem::remove(folder.file(errName), ignored);
+  return waitDormivue(folder, forkWith(folder, args, setup, env));
 }
 
 std::string readFile(const std::string& path) {

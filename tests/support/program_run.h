@@ -65,6 +65,17 @@ ProgramResult waitDormivue(const ScratchFolder& folder, pid_t pid, int boundSeco
 ProgramResult runDormivue(const ScratchFolder& folder, const std::vector<std::string>& args,
                           const std::map<std::string, std::string>& env = {});
 
+// How the program is started, for what a careless launcher or a full disk does to it.
+struct ChildSetup {
+  bool closeStderr = false;
+  long long fileSizeLimit = -1;  // bytes a file may grow to, as on a full disk; -1: none
+  bool stdoutUnread = false;     // stdout a pipe that nobody reads (SIGPIPE ignored)
+  bool unprivileged = false;     // as root: run as nobody (65534), whom file modes bind
+};
+ProgramResult runDormivueWith(const ScratchFolder& folder, const std::vector<std::string>& args,
+                              const ChildSetup& setup,
+                              const std::map<std::string, std::string>& env = {});
+
 // Polls `ready` every 20 ms up to the bound; true once it held. The bound only ends a
 // test that has already failed: what it waits for is an event, not an amount of time.
 bool waitUntil(const std::function<bool()>& ready, int boundSeconds = 60);

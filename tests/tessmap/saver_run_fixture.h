@@ -9,13 +9,10 @@
 #include <vector>
 
 #include "module_fixture.h"
+#include "settings_record.h"
 
-struct TessmapRecord {
-  ULONG version = 0x00010002;
-  LONG enabled = 1;
-  LONG speed = 4;
-  LONG points = 60;
-};
+// The module's own record: version, enabled, speed, points.
+using TessmapRecord = MODULE_SETTINGS;
 
 // tessmap.so, loaded at the set up; its journal is opened at the first start.
 class SaverRun : public ModuleTest {

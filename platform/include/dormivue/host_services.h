@@ -55,7 +55,7 @@ DV_API void copyScreenRect(const RECTL& rect, uint32_t* out, size_t outStride);
 DV_API HPS openScreenPresentationSpace();
 DV_API void closeScreenPresentationSpace(HPS hps);
 // What changed since the last call (platform coordinates, clipped to the screen): the
-// runs of changed 16 x 16 tiles of each tile row, a run joined to the same run below.
+// runs of changed 4 x 4 tiles of each tile row, a run joined to the same run below.
 DV_API std::vector<RECTL> takeDirtyRects();
 // Called on the drawing thread when a drawing changes a screen that was unchanged since
 // the last takeDirtyRects, so that a presenter can wait instead of polling. It must not
@@ -95,7 +95,8 @@ struct JournalHeader {
 };
 // Writes the header line; from then on every journalled call appends a line.
 DV_API bool openJournal(const std::string& path, const JournalHeader& header, std::string& error);
-DV_API void closeJournal();
+// False when a write or the close failed (a full disk, say); `error` says why.
+DV_API bool closeJournal(std::string* error = nullptr);
 DV_API bool journalOpen();
 
 // ---- sound and alarms ----------------------------------------------------------
@@ -116,6 +117,12 @@ DV_API void setMessageSink(std::function<void(const std::string& message)> sink)
 DV_API std::string profilePath();
 // Closes the open database; the next call opens this file (empty: the default again).
 DV_API void setProfilePath(const std::string& path);
+// True while the last read of that entry failed for another reason than its absence
+// (the file locked by another program, say); writes of it are refused meanwhile.
+DV_API bool profileReadFailed(const std::string& app, const std::string& key);
+// Ends the waits for another program's lock on the profile, now and from then on.
+// Safe from any thread, a signal watcher's too.
+DV_API void cancelProfileWaits();
 struct ProfileEntry {
   std::string app;
   std::string key;

@@ -33,11 +33,6 @@ ChannelImpl& implOf(WaitChannel& channel) {
   std::abort();
 }
 
-[[noreturn]] void abortLockHeld(const char* op) {
-  std::fprintf(stderr, "dormivue: %s was called with the scheduler lock held\n", op);
-  std::abort();
-}
-
 const char* describeWait(const ThreadRecord& record) {
   return record.waitingFor.empty() ? "nothing" : record.waitingFor.c_str();
 }
@@ -64,26 +59,44 @@ void leaveChannelLocked(ThreadRecord* record) {
   record->channel = nullptr;
 }
 
-void wakeBlockedLocked(ThreadRecord* record) {
-  auto& s = state();
-  if (record->deadline != noDeadline) s.sleepers.erase({record->deadline, record->tid});
+void leaveWaitLocked(ThreadRecord* record) {
+  if (record->deadline != noDeadline) state().sleepers.erase({record->deadline, record->tid});
   record->deadline = noDeadline;
   leaveChannelLocked(record);
   record->waitingFor.clear();
+}
+
+void wakeBlockedLocked(ThreadRecord* record) {
+  leaveWaitLocked(record);
   enqueueLocked(record);
 }
 
-// Deadlines come due in (deadline, tid) order.
-void wakeDueLocked(uint64_t now) {
+// A sleeper runs at its deadline: it goes ahead of the threads that were only waiting
+// for their turn, behind those that came due before it.
+void wakeAtDeadlineLocked(ThreadRecord* record) {
   auto& s = state();
+  leaveWaitLocked(record);
+  record->state = RunState::runnable;
+  record->cameDue = true;
+  const auto firstWaiting = std::find_if(s.runQueue.begin(), s.runQueue.end(),
+                                         [](const ThreadRecord* r) { return !r->cameDue; });
+  s.runQueue.insert(firstWaiting, record);
+}
+
+// Deadlines come due in (deadline, tid) order. True when a thread woke.
+bool wakeDueLocked(uint64_t now) {
+  auto& s = state();
+  bool woke = false;
   while (!s.sleepers.empty() && s.sleepers.begin()->first <= now) {
     ThreadRecord* record = findLocked(s.sleepers.begin()->second);
     if (record == nullptr) {
       s.sleepers.erase(s.sleepers.begin());
       continue;
     }
-    wakeBlockedLocked(record);
+    wakeAtDeadlineLocked(record);
+    woke = true;
   }
+  return woke;
 }
 
 void grantLocked(ThreadRecord* record) {
@@ -91,6 +104,7 @@ void grantLocked(ThreadRecord* record) {
   s.holder = record->tid;
   s.sliceStart = s.virtualNow.load();
   record->state = RunState::running;
+  record->cameDue = false;
   record->hasToken = true;
   record->wake.notify_all();
 }
@@ -103,7 +117,8 @@ void blockLocked(Guard& guard, ThreadRecord* me) {
 }
 
 // The cost is charged only when it does not carry the clock past a deadline and the
-// holder's time slice is not used up while others wait.
+// holder's time slice is not used up while others wait. A cost that ends exactly on a
+// deadline is charged, and the holder then gives way so that the sleeper runs at it.
 void switchPoint(const char* op, uint64_t cost) {
   auto& s = state();
   ThreadRecord* me = currentRecord;
@@ -130,7 +145,7 @@ void switchPoint(const char* op, uint64_t cost) {
       continue;
     }
     s.virtualNow.store(now + cost);
-    wakeDueLocked(now + cost);
+    if (wakeDueLocked(now + cost)) yieldLocked(guard, me);
     return;
   }
 }
@@ -172,6 +187,11 @@ Guard::Guard() {
 
 Guard::~Guard() {
   --lockDepth;
+}
+
+void abortLockHeld(const char* op) {
+  std::fprintf(stderr, "dormivue: %s was called with the scheduler lock held\n", op);
+  std::abort();
 }
 
 ThreadRecord* findLocked(TID tid) {

@@ -40,6 +40,7 @@ struct ThreadRecord {
   std::condition_variable wake;
   bool hasToken = false;
   uint64_t deadline = noDeadline;
+  bool cameDue = false;  // queued because its deadline came, not merely waiting its turn
   void* channel = nullptr;
   std::string waitingFor;
   const char* lastCall = "none";
@@ -90,6 +91,9 @@ class Guard {
 };
 
 ThreadRecord* findLocked(TID tid);
+
+// A wait for the token under an inner guard would deadlock the scheduler.
+[[noreturn]] void abortLockHeld(const char* op);
 
 // ---- virtual-time primitives; all need the lock ---------------------------------
 constexpr uint64_t timeSliceMicros = 1000;

@@ -115,6 +115,7 @@ ULONG fail(std::string reason) {
 
 ULONG runDialog(HWND parent, HWND owner, PFNWP dialogProc, HMODULE module, ULONG id,
                 PVOID createParams) {
+  setLastError("");
   const DvDialog* dialogTemplate = resources::findDialog(module, id);
   if (dialogTemplate == nullptr || dialogTemplate->itemCount == 0)
     return fail(describe(module, id));
@@ -139,7 +140,6 @@ ULONG runDialog(HWND parent, HWND owner, PFNWP dialogProc, HMODULE module, ULONG
     }
   }
   shower->hideDialog(run.dialog);
-  setLastError("");
   return run.result;
 }
 

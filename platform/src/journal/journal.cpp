@@ -1,8 +1,10 @@
 #include "internal/journal.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include "dormivue/inspect.h"
@@ -17,9 +19,14 @@ constexpr int formatVersion = 1;
 struct JournalFile {
   std::mutex lock;
   std::FILE* file = nullptr;
+  int firstError = 0;  // errno of the first write that failed, kept for the close
   // Follows file, so that a call made with the journal off takes no lock.
   std::atomic<bool> open{false};
 };
+
+void noteWrite(JournalFile& j, bool written) {
+  if (!written && j.firstError == 0) j.firstError = errno != 0 ? errno : EIO;
+}
 
 JournalFile& journalFile() {
   // Never destroyed: a platform thread may still use it while the process exits.
@@ -76,8 +83,8 @@ Line::~Line() {
   auto& j = journalFile();
   std::lock_guard guard(j.lock);
   if (j.file == nullptr) return;
-  std::fprintf(j.file, "{\"t\":%s,\"tid\":%u%s}\n", formatMillis(sched::nowMicros()).c_str(), tid,
-               body_.c_str());
+  noteWrite(j, std::fprintf(j.file, "{\"t\":%s,\"tid\":%u%s}\n",
+                            formatMillis(sched::nowMicros()).c_str(), tid, body_.c_str()) >= 0);
 }
 
 Line& Line::field(const char* key, int64_t value) {
@@ -163,22 +170,29 @@ bool openJournal(const std::string& path, const JournalHeader& header, std::stri
   line += header.pacing ? "true" : "false";
   text("desktop", desktopName());
   line += "}\n";
-  std::fputs(line.c_str(), file);
+  const bool written = std::fputs(line.c_str(), file) >= 0;
 
   auto& j = journal::journalFile();
   std::lock_guard guard(j.lock);
   if (j.file != nullptr) std::fclose(j.file);
   j.file = file;
+  j.firstError = 0;
+  journal::noteWrite(j, written);
   j.open.store(true, std::memory_order_release);
   return true;
 }
 
-void closeJournal() {
+bool closeJournal(std::string* error) {
   auto& j = journal::journalFile();
   std::lock_guard guard(j.lock);
-  if (j.file != nullptr) std::fclose(j.file);
+  if (j.file == nullptr) return true;
+  journal::noteWrite(j, std::fflush(j.file) == 0 && std::ferror(j.file) == 0);
+  journal::noteWrite(j, std::fclose(j.file) == 0);
   j.file = nullptr;
   j.open.store(false, std::memory_order_release);
+  if (j.firstError == 0) return true;
+  if (error != nullptr) *error = std::strerror(j.firstError);
+  return false;
 }
 
 bool journalOpen() {

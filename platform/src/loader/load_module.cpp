@@ -12,6 +12,7 @@
 #include "dormivue/loader.h"
 #include "dormivue/module.h"
 #include "internal/scheduler.h"
+#include "loader/elf_check.h"
 #include "loader/module_path.h"
 #include "loader/module_table.h"
 
@@ -113,6 +114,10 @@ APIRET loadModule(PSZ failName, ULONG failNameSize, PCSZ moduleName, PHMODULE mo
     return NO_ERROR;
   }
 
+  std::string reason;
+  if (!isWholeSharedObject(file, reason)) {
+    return fail({ERROR_BAD_FORMAT, file + " is " + reason}, moduleName, failName, failNameSize);
+  }
   dlerror();
   void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {

@@ -65,6 +65,14 @@ std::string profileProblem() {
   return profile::ProfileStore::instance().problem();
 }
 
+bool profileReadFailed(const std::string& app, const std::string& key) {
+  return profile::ProfileStore::instance().readFailed(app, key);
+}
+
+void cancelProfileWaits() {
+  profile::cancelWaits();
+}
+
 bool listProfile(const std::string& app, std::vector<ProfileEntry>& out, std::string& error) {
   return profile::ProfileStore::instance().list(app, out, error);
 }

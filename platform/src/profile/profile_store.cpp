@@ -1,8 +1,14 @@
 #include "profile/profile_store.h"
 
+#include <atomic>
+#include <cctype>
+#include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <thread>
 
 #include "internal/messages.h"
 #include "profile/profile_path.h"
@@ -10,8 +16,26 @@
 namespace dv::profile {
 namespace {
 
-// Long enough for another process to finish any write of a settings record.
-constexpr int busyTimeoutMillis = 5000;
+// Long enough for another process to finish any write of a settings record;
+// DORMIVUE_PROFILE_WAIT_MS overrides it.
+constexpr int defaultWaitMillis = 5000;
+// The wait is cut into steps, so that a stop request ends it promptly.
+constexpr int waitStepMillis = 10;
+
+std::atomic<bool> waitsCancelled{false};
+
+int lockWaitMillis() {
+  const char* text = std::getenv("DORMIVUE_PROFILE_WAIT_MS");
+  const long millis = text != nullptr ? std::strtol(text, nullptr, 10) : -1;
+  return millis >= 0 && millis <= 600000 ? static_cast<int>(millis) : defaultWaitMillis;
+}
+
+int waitWhileLocked(void*, int attempts) {
+  const int limit = lockWaitMillis();
+  if (waitsCancelled.load() || int64_t{attempts} * waitStepMillis >= limit) return 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(waitStepMillis));
+  return 1;
+}
 
 constexpr const char* createTable =
     "CREATE TABLE IF NOT EXISTS profile ("
@@ -28,6 +52,27 @@ constexpr const char* selectAll = "SELECT app, key, data FROM profile ORDER BY a
 bool isDamage(int rc) {
   const int primary = rc & 0xff;
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool isUnwritable(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || primary == SQLITE_PERM;
+}
+
+// For a "file:" URI: every byte but the unreserved ones percent-encoded.
+std::string uriPath(const std::string& path) {
+  std::string out;
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) != 0 || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += c;
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+      out += escaped;
+    }
+  }
+  return out;
 }
 
 bool isBusy(int rc) {
@@ -68,10 +113,15 @@ void ProfileStore::setPath(const std::string& path) {
   close();
   explicitPath_ = path;
   problem_.clear();
+  unread_.clear();
 }
 
 std::string ProfileStore::path() {
   std::lock_guard guard(lock_);
+  return pathLocked();
+}
+
+std::string ProfileStore::pathLocked() const {
   if (!explicitPath_.empty()) return explicitPath_;
   if (state_ == State::open) return openPath_;
   return defaultProfilePath();
@@ -82,8 +132,23 @@ std::string ProfileStore::problem() {
   return problem_;
 }
 
+void cancelWaits() {
+  waitsCancelled = true;
+}
+
 QueryResult ProfileStore::query(const char* app, const char* key, void* buffer, uint32_t& size) {
   std::lock_guard guard(lock_);
+  const QueryResult result = queryLocked(app, key, buffer, size);
+  if (result == QueryResult::failed) {
+    unread_.insert({app, key});
+  } else {
+    unread_.erase({app, key});
+  }
+  return result;
+}
+
+QueryResult ProfileStore::queryLocked(const char* app, const char* key, void* buffer,
+                                      uint32_t& size) {
   if (!ensureOpen()) return QueryResult::failed;
   int rc = SQLITE_OK;
   std::string message;
@@ -111,6 +176,12 @@ QueryResult ProfileStore::query(const char* app, const char* key, void* buffer, 
 bool ProfileStore::write(const char* app, const char* key, const void* data, uint32_t size) {
   if (size > static_cast<uint32_t>(INT_MAX)) return false;
   std::lock_guard guard(lock_);
+  // What could not be read may hold the user's settings: never write over it blind.
+  if (state_ != State::unusable && unread_.count({app, key}) != 0) {
+    report("the settings of " + std::string(key) +
+           " could not be read, so the stored ones were left alone");
+    return false;
+  }
   if (!ensureOpen()) return false;
   int rc = SQLITE_OK;
   std::string message;
@@ -130,6 +201,11 @@ bool ProfileStore::write(const char* app, const char* key, const void* data, uin
   }
   stepFailed(rc, message, "stored");
   return false;
+}
+
+bool ProfileStore::readFailed(const std::string& app, const std::string& key) {
+  std::lock_guard guard(lock_);
+  return unread_.count({app, key}) != 0;
 }
 
 bool ProfileStore::list(const std::string& app, std::vector<ProfileEntry>& out,
@@ -158,6 +234,22 @@ bool ProfileStore::list(const std::string& app, std::vector<ProfileEntry>& out,
   return false;
 }
 
+namespace {
+
+// SQLite takes a file shorter than a page for an empty database and would write a new
+// one over it: anything but nothing at all must begin with its header.
+bool startsAsDatabase(const std::string& file) {
+  static constexpr char header[] = "SQLite format 3";  // with its terminating zero
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return true;
+  char start[sizeof header] = {};
+  in.read(start, sizeof start);
+  const auto got = in.gcount();
+  return got == 0 || (got == sizeof start && std::memcmp(start, header, sizeof header) == 0);
+}
+
+}  // namespace
+
 bool ProfileStore::ensureOpen() {
   if (state_ == State::open) return true;
   if (state_ == State::unusable) return false;
@@ -179,6 +271,11 @@ bool ProfileStore::ensureOpen() {
 }
 
 bool ProfileStore::open(const std::string& file) {
+  if (!startsAsDatabase(file)) {
+    reportDamaged(file, "the file does not begin as an SQLite database");
+    state_ = State::unusable;
+    return false;
+  }
   sqlite3* raw = nullptr;
   const int rc =
       sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -192,8 +289,49 @@ bool ProfileStore::open(const std::string& file) {
     state_ = State::unusable;
     return false;
   }
-  sqlite3_busy_timeout(db_.get(), busyTimeoutMillis);
-  if (!checkReadable(file) || !prepareTable(file)) return false;
+  sqlite3_busy_handler(db_.get(), waitWhileLocked, nullptr);
+  // A file that can only be read is opened read only by the check itself.
+  if (!checkReadable(file)) return state_ == State::open;
+  if (!prepareTable(file)) return false;
+  state_ = State::open;
+  return true;
+}
+
+// A WAL database needs its -shm file beside it even to be read; where the folder cannot
+// be written, the file alone is read as it stands and nothing is stored.
+bool ProfileStore::openReadOnly(const std::string& file) {
+  close();
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(("file:" + uriPath(file) + "?immutable=1").c_str(), &raw,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  db_.reset(raw);
+  if (rc != SQLITE_OK) return false;
+  sqlite3_stmt* check = nullptr;
+  bool readable =
+      sqlite3_prepare_v2(db_.get(), "PRAGMA quick_check(1)", -1, &check, nullptr) == SQLITE_OK &&
+      sqlite3_step(check) == SQLITE_ROW &&
+      std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+  sqlite3_finalize(check);
+  if (readable) {
+    int rcPrepare = SQLITE_OK;
+    for (const auto& [sql, out] :
+         {std::pair{selectEntry, &query_}, std::pair{upsertEntry, &write_},
+          std::pair{selectApp, &listOne_}, std::pair{selectAll, &listAll_}}) {
+      sqlite3_stmt* statement = nullptr;
+      if (rcPrepare == SQLITE_OK) {
+        rcPrepare =
+            sqlite3_prepare_v3(db_.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+      }
+      out->reset(statement);
+    }
+    readable = rcPrepare == SQLITE_OK;
+  }
+  if (!readable) {
+    close();
+    return false;
+  }
+  report("the user profile " + file +
+         " is read only (its folder cannot be written): settings are read but not stored");
   state_ = State::open;
   return true;
 }
@@ -217,6 +355,7 @@ bool ProfileStore::checkReadable(const std::string& file) {
     close();
     return false;
   }
+  if (isUnwritable(rc) && openReadOnly(file)) return false;
   reportDamaged(file, reason);
   close();
   state_ = State::unusable;

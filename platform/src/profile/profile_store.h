@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <mutex>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dormivue/inspect.h"
@@ -13,6 +15,10 @@
 namespace dv::profile {
 
 enum class QueryResult { found, missing, tooSmall, failed };
+
+// Ends every wait for another program's lock on the profile, now and from now on;
+// safe from any thread (a stop signal's).
+void cancelWaits();
 
 class ProfileStore {
  public:
@@ -28,14 +34,19 @@ class ProfileStore {
   QueryResult query(const char* app, const char* key, void* buffer, uint32_t& size);
   bool write(const char* app, const char* key, const void* data, uint32_t size);
   bool list(const std::string& app, std::vector<ProfileEntry>& out, std::string& error);
+  // True while the last read of that entry failed for another reason than its absence.
+  bool readFailed(const std::string& app, const std::string& key);
 
  private:
   enum class State { closed, open, unusable };
 
   ProfileStore() = default;
+  QueryResult queryLocked(const char* app, const char* key, void* buffer, uint32_t& size);
+  std::string pathLocked() const;
   bool ensureOpen();
   bool open(const std::string& file);
   bool checkReadable(const std::string& file);
+  bool openReadOnly(const std::string& file);
   bool prepareTable(const std::string& file);
   void close();
   // Called with the result code of a failed step; damage makes the profile unusable.
@@ -48,6 +59,8 @@ class ProfileStore {
   std::string explicitPath_;
   std::string openPath_;
   std::string problem_;
+  // Entries whose last read failed for another reason than their absence.
+  std::set<std::pair<std::string, std::string>> unread_;
   Connection db_;
   Statement query_;
   Statement write_;

@@ -12,7 +12,7 @@ namespace dv::raster {
 // or thousands, and a few far-apart changes never grow into one box between them.
 class DirtyTiles {
  public:
-  static constexpr int32_t tileShift = 4;
+  static constexpr int32_t tileShift = 2;
   static constexpr int32_t tileSize = 1 << tileShift;
 
   // Forgets every mark.

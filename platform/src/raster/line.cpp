@@ -100,16 +100,32 @@ RECTL boundsOf(bool xMajor, int64_t u1, int64_t u2, int64_t v1, int64_t v2) {
 }
 
 // Marks the tiles under the line piece by piece along its major axis, so that a long
-// diagonal marks a band of tiles rather than its whole bounding box.
+// diagonal marks a band of tiles rather than its whole bounding box. The minor offset
+// is carried from piece to piece as the Bresenham walk carries it, in 64 bits: a piece
+// is at most a tile long, so 2 adv n stays far from overflowing.
 void touchAlong(const Canvas& canvas, const MajorAxisLine& line, int64_t first, int64_t last) {
   if (canvas.dirty == nullptr) return;
   constexpr int64_t tile = DirtyTiles::tileSize;
+  if (line.adv == 0 || last - first < tile) {
+    canvas.touch(boundsOf(line.xMajor, line.u0 + first, line.u0 + last,
+                          line.v0 + line.sv * offsetAt(line, first),
+                          line.v0 + line.sv * offsetAt(line, last)));
+    return;
+  }
+  const int64_t twoDu = 2 * line.du;
+  const int64_t twoAdv = 2 * line.adv;
+  int64_t offset = offsetAt(line, first);
+  auto remainder = static_cast<int64_t>(offsetNumerator(line, first) % twoDu);
   for (int64_t from = first; from <= last;) {
     const int64_t u = line.u0 + from;
     const int64_t to = std::min(last, from + (tile - 1 - (u % tile)));
-    const int64_t vFrom = line.v0 + line.sv * offsetAt(line, from);
-    const int64_t vTo = line.v0 + line.sv * offsetAt(line, to);
-    canvas.touch(boundsOf(line.xMajor, u, line.u0 + to, vFrom, vTo));
+    const int64_t reach = remainder + twoAdv * (to - from);
+    const int64_t offsetTo = offset + reach / twoDu;
+    canvas.touch(boundsOf(line.xMajor, u, line.u0 + to, line.v0 + line.sv * offset,
+                          line.v0 + line.sv * offsetTo));
+    const int64_t next = reach % twoDu + twoAdv;
+    offset = offsetTo + next / twoDu;
+    remainder = next % twoDu;
     from = to + 1;
   }
 }

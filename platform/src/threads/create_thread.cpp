@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "dormivue/dos.h"
 #include "internal/journal.h"
+#include "internal/messages.h"
 #include "threads/thread_registry.h"
 
 #ifndef MADV_POPULATE_WRITE
@@ -215,7 +215,7 @@ DV_EXTERN_C int _beginthread(void (*start)(void*), void*, unsigned stackSize, vo
 DV_EXTERN_C void _endthread(void) {
   const dv::sched::ThreadRecord* me = dv::sched::self();
   if (me == nullptr || !me->platformStarted) {
-    std::fprintf(stderr, "dormivue: _endthread on a thread the platform did not start; ignored\n");
+    dv::messages::report("_endthread on a thread the platform did not start; ignored");
     return;
   }
   dv::sched::enterCall("_endthread");

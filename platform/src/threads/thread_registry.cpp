@@ -64,6 +64,7 @@ ThreadRecord* createOwnRecordLocked(const char* name) {
 ThreadRecord* registerCaller(const char* name) {
   if (self() != nullptr) return self();
   Guard guard;
+  if (state().virtualMode && !guard.outermost()) abortLockHeld("thread registration");
   ThreadRecord* record = createOwnRecordLocked(name);
   if (state().virtualMode) {
     enqueueLocked(record);

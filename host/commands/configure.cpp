@@ -1,0 +1,72 @@
+// `configure MODULE`: the module's dialog in a GTK window on the display, or, with
+// --set, the values typed into it by a script.
+#include <cstdio>
+
+#include "commands/commands.h"
+#include "dialogs/gtk_presenter.h"
+#include "dialogs/set_values.h"
+#include "exit_codes.h"
+#include "platform_session.h"
+#include "saver_module.h"
+
+namespace host {
+namespace {
+
+int setValues(SaverModule& module, const std::vector<std::string>& values) {
+  const SetOutcome outcome = setThroughDialog(module, values);
+  switch (outcome.kind) {
+    case SetOutcome::Kind::stored:
+      std::printf("%s: stored\n", module.queryName().c_str());
+      return exitSuccess;
+    case SetOutcome::Kind::refused:
+      for (const std::string& message : outcome.messages) {
+        std::fprintf(stderr, "%s\n", message.c_str());
+      }
+      std::fprintf(stderr, "dormivue: %s refused the values; nothing was stored\n",
+                   module.queryName().c_str());
+      return exitFailure;
+    case SetOutcome::Kind::usage:
+      std::fprintf(stderr, "dormivue: %s\n", outcome.messages.front().c_str());
+      return exitUsage;
+    case SetOutcome::Kind::failed:
+      break;
+  }
+  return reportFailure(outcome.messages.front());
+}
+
+int showDialog(SaverModule& module) {
+  std::string error;
+  std::unique_ptr<GtkPresenter> presenter = GtkPresenter::open(error);
+  if (!presenter) {
+    const DvSettingsTable* table = module.settingsTable();
+    const DvDialog* dialog = module.configurationDialog();
+    const std::string fields =
+        table != nullptr && dialog != nullptr ? settableFields(*table, *dialog) : "";
+    std::fprintf(stderr,
+                 "dormivue: no display for the dialog (%s); set values with "
+                 "--set FIELD=VALUE (fields: %s)\n",
+                 error.c_str(), fields.c_str());
+    return exitUsage;
+  }
+  dv::setDialogPresenter(presenter.get());
+  const ULONG result = module.configure();
+  dv::setDialogPresenter(nullptr);
+  if (result == DID_ERROR) {
+    return reportFailure("the dialog could not be shown: " + dv::lastDialogError());
+  }
+  return result == 1 ? exitSuccess : exitFailure;
+}
+
+}  // namespace
+
+int configureModule(const Options& options) {
+  std::string error;
+  PlatformSession session;
+  if (!session.open(error)) return reportFailure(error);
+  auto module = SaverModule::load(options.module, session.anchorBlock(), options.profileApp, error);
+  if (!module) return reportFailure(error);
+  if (!options.setValues.empty()) return setValues(*module, options.setValues);
+  return showDialog(*module);
+}
+
+}  // namespace host
