@@ -10,11 +10,11 @@ seconds=${1:-30}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(settings_record_fuzz picture_fuzz profile_file_fuzz command_line_fuzz)
+  targets=(settings_record_fuzz picture_fuzz profile_file_fuzz command_line_fuzz set_values_fuzz)
 fi
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "${FUZZ_BUILD_JOBS:-$(nproc)}"
+cmake --build --preset fuzz -j "${FUZZ_BUILD_JOBS:-$(nproc)}" --target "${targets[@]}"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

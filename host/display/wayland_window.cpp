@@ -21,8 +21,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Beyond this many dirty rectangles one copy of their bounding box is cheaper.
-constexpr size_t mergeAbove = 32;
+// Beyond this many dirty rectangles one copy of their bounding box is cheaper. The
+// screen reports small tiles, so a frame of scattered changes brings hundreds; their
+// bounding box would cover most of the screen.
+constexpr size_t mergeAbove = 4096;
 constexpr int defaultRefreshMilliHertz = 60000;
 
 struct Buffer {

@@ -72,6 +72,16 @@ class Typist {
   void type(const std::string& digits) {
     for (const char digit : digits) press(XK_0 + (digit - '0'));
   }
+  // A click at (x, y) of `window`, as the pointer would make it.
+  void click(unsigned long window, int x, int y) {
+    int rootX = 0, rootY = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(x_, window, DefaultRootWindow(x_), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(x_, DefaultScreen(x_), rootX, rootY, CurrentTime);
+    XTestFakeButtonEvent(x_, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(x_, Button1, False, CurrentTime);
+    XSync(x_, False);
+  }
   // Presses `key` in `window` and waits until the window is taken off the screen.
   bool pressAndWaitUnmapped(unsigned long window, KeySym key) {
     XSelectInput(x_, window, StructureNotifyMask);
@@ -231,6 +241,29 @@ TEST_F(GtkDialog, TheControlsLieWhereTheTemplatePutsThem) {
   }
   EXPECT_GT(reds, 0u);
   EXPECT_EQ(strays, 0u);
+}
+
+TEST_F(GtkDialog, ClicksInTheTemplatesRectanglesReachTheirControls) {
+  const DvDialog& dialog = *dv::findModuleDialog(module_, 3000);
+  const auto centreOf = [&](ULONG id) {
+    for (ULONG i = 1; i < dialog.itemCount; ++i) {
+      if (dialog.items[i].id != id) continue;
+      const host::PelRect r = host::itemArea(dialog, dialog.items[i], presenter_->characterBox());
+      return std::make_pair(r.x + r.width / 2, r.y + r.height / 2);
+    }
+    return std::make_pair(-1, -1);
+  };
+  EXPECT_EQ(configureWhile([&](Typist& typist, ShownWindows& shown) {
+              const auto window = nextShown(shown, Shown::Kind::dialog);
+              if (!window) return false;
+              const auto [checkX, checkY] = centreOf(3001);
+              typist.click(window->window, checkX, checkY);
+              const auto [okX, okY] = centreOf(DID_OK);
+              typist.click(window->window, okX, okY);
+              return true;
+            }),
+            1u);
+  EXPECT_EQ(stored("Tessmap"), words({0x00010002, 0, 4, 60}));
 }
 
 TEST_F(GtkDialog, TypedDigitsAndTheArrowKeyReachTheRecord) {

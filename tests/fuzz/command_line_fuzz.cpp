@@ -5,20 +5,12 @@
 
 #include "command_line.h"
 #include "commands/run.h"
+#include "nul_words.h"
 #include "scratch_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> words{"dormivue"};
-  std::string word;
-  for (size_t i = 0; i < size; ++i) {
-    if (data[i] == 0) {
-      words.push_back(word);
-      word.clear();
-    } else {
-      word += static_cast<char>(data[i]);
-    }
-  }
-  if (!word.empty()) words.push_back(word);
+  for (std::string& word : wordsAtNul(data, size)) words.push_back(std::move(word));
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);

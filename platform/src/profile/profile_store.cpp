@@ -309,8 +309,7 @@ bool ProfileStore::openReadOnly(const std::string& file) {
   sqlite3_stmt* check = nullptr;
   bool readable =
       sqlite3_prepare_v2(db_.get(), "PRAGMA quick_check(1)", -1, &check, nullptr) == SQLITE_OK &&
-      sqlite3_step(check) == SQLITE_ROW &&
-      std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+      sqlite3_step(check) == SQLITE_ROW && columnText(check, 0) == "ok";
   sqlite3_finalize(check);
   if (readable) {
     int rcPrepare = SQLITE_OK;
