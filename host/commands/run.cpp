@@ -330,7 +330,10 @@ int runCommand(const Options& options) {
     code = session.run();
   }
   // XScreenSaver tells a hack that ended by its SIGTERM from one that failed.
-  if (code == 0 && stopSignalReceived()) endBySignal(stopSignalNumber());
+  if (code == 0 && stopSignalReceived()) {
+    dv::closeProfile();
+    endBySignal(stopSignalNumber());
+  }
   return code;
 }
 
