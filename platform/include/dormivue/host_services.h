@@ -124,6 +124,9 @@ DV_API bool profileReadFailed(const std::string& app, const std::string& key);
 // Ends the waits for another program's lock on the profile, now and from then on.
 // Safe from any thread, a signal watcher's too.
 DV_API void cancelProfileWaits();
+// Closes the profile's connection now (the next use opens it again), for a process
+// that is about to end without running its exit handlers (by a signal).
+DV_API void closeProfile();
 struct ProfileEntry {
   std::string app;
   std::string key;

@@ -35,8 +35,9 @@ struct KeyboardState {
 };
 
 KeyboardState& state() {
-  static KeyboardState instance;
-  return instance;
+  // Never destroyed: a platform thread may still use it while the process exits.
+  static auto* instance = new KeyboardState;
+  return *instance;
 }
 
 LightState lightsOf(const BYTE* table) {
