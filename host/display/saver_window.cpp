@@ -8,6 +8,7 @@
 #include "display/desktop_area.h"
 #include "display/desktop_capture.h"
 #include "display/screen_area.h"
+#include "display/x_connection_watch.h"
 #include "dormivue/host_services.h"
 
 namespace host::display {
@@ -103,6 +104,8 @@ SaverWindow::SaverWindow(SDL_Window* window, bool foreign) : window_(window), fo
 }
 
 SaverWindow::~SaverWindow() {
+  // SDL would wait for the server's answer for ever.
+  if (xLoss() == XLoss::serverGone) return;
   SDL_DestroyWindow(window_);
 }
 

@@ -36,6 +36,7 @@ class SaverWindow {
   bool foreign() const { return foreign_; }
   uint32_t windowId() const;  // SDL's, to match events
   int refreshRate() const;    // frames per second of its display
+  SDL_Window* sdlWindow() const { return window_; }
 
   void show();
   // Copies rects (platform coordinates, y up, in a screen of this window's size).
