@@ -2,14 +2,30 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
+
 #include "dialogs/gtk_plugin.h"
 
 namespace host {
+namespace {
+
+// Beside the platform library, wherever the program's runpath found that: the build
+// tree and an installed tree alike. Not left to dlopen's own search, which a
+// sanitizer's dlopen interceptor runs without the program's runpath.
+std::string pluginPath() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&dv::setDialogPresenter), &info) != 0 &&
+      info.dli_fname != nullptr) {
+    const std::filesystem::path platform(info.dli_fname);
+    if (platform.has_parent_path()) return (platform.parent_path() / gtkPluginFile).string();
+  }
+  return gtkPluginFile;
+}
+
+}  // namespace
 
 std::unique_ptr<dv::DialogPresenter> openGtkPresenter(std::string& error, GtkOpenFailure& failure) {
-  // A bare name: the program's RUNPATH leads to its private library folder, in the
-  // build tree and installed alike.
-  void* plugin = dlopen(gtkPluginFile, RTLD_NOW | RTLD_LOCAL);
+  void* plugin = dlopen(pluginPath().c_str(), RTLD_NOW | RTLD_LOCAL);
   if (plugin == nullptr) {
     failure = GtkOpenFailure::plugin;
     error = dlerror();
