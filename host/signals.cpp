@@ -4,13 +4,17 @@
 #include <signal.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 
 namespace host {
 namespace {
 
 std::atomic<int> receivedSignal{0};
 std::atomic<bool> watcherEnding{false};
+std::mutex signalMutex;
+std::condition_variable signalArrived;
 
 sigset_t stopSignals() {
   sigset_t set;
@@ -33,6 +37,11 @@ bool stopSignalReceived() {
 }
 int stopSignalNumber() {
   return receivedSignal.load();
+}
+
+bool waitForStopSignal(std::chrono::milliseconds bound) {
+  std::unique_lock lock(signalMutex);
+  return signalArrived.wait_for(lock, bound, [] { return stopSignalReceived(); });
 }
 
 void endBySignal(int signal) {
@@ -59,7 +68,13 @@ void StopSignalWatcher::watch() {
     if (sigwait(&set, &signal) != 0) continue;
     if (watcherEnding.load()) return;
     int none = 0;
-    if (receivedSignal.compare_exchange_strong(none, signal) && wake_) wake_();
+    if (!receivedSignal.compare_exchange_strong(none, signal)) continue;
+    {
+      // Under the lock, so that a waiter between its test and its sleep cannot miss it.
+      const std::lock_guard lock(signalMutex);
+      signalArrived.notify_all();
+    }
+    if (wake_) wake_();
   }
 }
 

@@ -3,6 +3,7 @@
 // host thread; the host thread stops the saver itself.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -14,6 +15,8 @@ void blockStopSignals();
 // True once a stop signal has arrived; read it once per frame or event.
 bool stopSignalReceived();
 int stopSignalNumber();
+// Waits up to `bound` for a stop signal; true once one has arrived.
+bool waitForStopSignal(std::chrono::milliseconds bound);
 
 // Dies of `signal` with its default action, as a program that never caught it would.
 void endBySignal(int signal);

@@ -1,10 +1,12 @@
 #include "commands/run.h"
 
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <utility>
 
@@ -34,6 +36,8 @@ namespace host {
 namespace {
 
 using display::TargetKind;
+
+constexpr std::chrono::milliseconds daemonSignalWait{2000};
 
 void say(const std::string& line) {
   std::fprintf(stderr, "dormivue: %s\n", line.c_str());
@@ -119,6 +123,10 @@ class RunSession {
   RunSession& operator=(const RunSession&) = delete;
 
   int run();
+  // XScreenSaver destroyed its window under us; its signal is then on the way.
+  bool daemonTookTheWindow() const {
+    return target_ && target_->daemonWindow && display::xLoss() == display::XLoss::windowGone;
+  }
 
  private:
   bool prepare(std::string& error);
@@ -129,6 +137,7 @@ class RunSession {
   void closeJournal();
 
   const Options& options_;
+  std::optional<display::DisplayTarget> target_;
   PlatformSession platform_;
   std::unique_ptr<display::SdlVideo> video_;
   std::unique_ptr<display::SaverWindow> window_;     // X11, through SDL
@@ -154,8 +163,9 @@ std::optional<display::DisplayTarget> chooseTarget(const RunOptions& options, st
 }
 
 bool RunSession::prepare(std::string& error) {
-  const auto target = chooseTarget(options_.run, error);
-  if (!target) return false;
+  target_ = chooseTarget(options_.run, error);
+  if (!target_) return false;
+  const display::DisplayTarget* target = &*target_;
   if (!dv::setClockMode(dv::ClockMode::real)) {
     error = "the real clock cannot be set";
     return false;
@@ -325,10 +335,15 @@ std::vector<std::string> spellHackOptions(int argc, char** argv) {
 
 int runCommand(const Options& options) {
   int code = 0;
+  bool signalOnTheWay = false;
   {
     RunSession session(options);
     code = session.run();
+    signalOnTheWay = code == 0 && session.daemonTookTheWindow();
   }
+  // The daemon kills the hack right after taking its window; an exit before the signal
+  // lands is logged as abnormal.
+  if (signalOnTheWay) waitForStopSignal(daemonSignalWait);
   // XScreenSaver tells a hack that ended by its SIGTERM from one that failed.
   if (code == 0 && stopSignalReceived()) {
     dv::closeProfile();

@@ -22,8 +22,9 @@ std::optional<uint64_t> parseWindowId(const std::string& text, std::string& erro
 }
 
 std::optional<DisplayTarget> chooseTarget(const TargetRequest& request, std::string& error) {
-  const bool fromEnvironment = request.windowId.empty() && request.environmentWindow != nullptr &&
-                               *request.environmentWindow != '\0';
+  const bool daemonRuns =
+      request.environmentWindow != nullptr && *request.environmentWindow != '\0';
+  const bool fromEnvironment = request.windowId.empty() && daemonRuns;
   if (!request.windowId.empty() || fromEnvironment) {
     const std::string text = fromEnvironment ? request.environmentWindow : request.windowId;
     const auto id = parseWindowId(text, error);
@@ -33,6 +34,7 @@ std::optional<DisplayTarget> chooseTarget(const TargetRequest& request, std::str
     }
     DisplayTarget target{TargetKind::foreignWindow};
     target.windowId = *id;
+    target.daemonWindow = daemonRuns;
     return target;
   }
   if (request.root) return DisplayTarget{TargetKind::rootWindow};

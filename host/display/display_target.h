@@ -16,6 +16,9 @@ struct DisplayTarget {
   int32_t width = 0;  // TargetKind::window only
   int32_t height = 0;
   uint64_t windowId = 0;  // TargetKind::foreignWindow only
+  // $XSCREENSAVER_WINDOW was set: the daemon owns the window and may take it away
+  // at any moment, which ends the run instead of being the user's error.
+  bool daemonWindow = false;
 };
 
 // A window identifier in decimal or 0x hex, as XScreenSaver passes it; never 0.

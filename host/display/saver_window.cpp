@@ -76,6 +76,8 @@ SDL_Window* adoptWindow(const DisplayTarget& target, std::string& error) {
     char hex[32];
     std::snprintf(hex, sizeof hex, "0x%llx", static_cast<unsigned long long>(id));
     error = std::string("there is no X window ") + hex + " on this display to draw into";
+    // The daemon destroyed it before a slow start got here: not the user's mistake.
+    if (target.daemonWindow) noteWindowGone();
     return nullptr;
   }
   SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(id));

@@ -103,6 +103,10 @@ int xConnectionDescriptor() {
   return watchedDisplay != nullptr ? ConnectionNumber(watchedDisplay) : -1;
 }
 
+void noteWindowGone() {
+  record(XLoss::windowGone);
+}
+
 XLoss xLoss() {
   return loss.load();
 }

@@ -21,6 +21,8 @@ void watchXConnection(SDL_Window* window);
 // Called for every event the presentation loop takes.
 void noteXEvent(const SDL_Event& event);
 XLoss xLoss();
+// The foreign window was gone before the saver could open it.
+void noteWindowGone();
 // The watched connection's socket, for the loop to wait on; -1 when there is none.
 int xConnectionDescriptor();
 // Before SDL closes the connection and puts Xlib's own handler back: the errors still

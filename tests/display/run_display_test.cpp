@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -323,6 +324,61 @@ TEST_F(RunOnDisplay, AWindowTakenAwayEndsTheRunCleanly) {
     const auto journal = readJournal(trace_);
     EXPECT_TRUE(containsOp(journal, "WM_DESTROY"));
     expectEveryThreadEnded(journal);
+  }
+}
+
+// True once the process blocks the stop signals, so that one sent now is taken by its
+// watcher and not by the default action.
+bool stopSignalsBlocked(pid_t pid) {
+  for (const std::string& line :
+       dvtest::lines(dvtest::readFile("/proc/" + std::to_string(pid) + "/status"))) {
+    if (!line.starts_with("SigBlk:")) continue;
+    const unsigned long long mask = std::strtoull(line.c_str() + 7, nullptr, 16);
+    return (mask & (1ull << (SIGTERM - 1))) != 0;
+  }
+  return false;
+}
+
+// XScreenSaver destroys its window and then sends SIGTERM; a hack that exits before the
+// signal lands, or complains that the window is gone, is logged as abnormal.
+TEST_F(RunOnDisplay, TheDaemonTakingItsWindowEndsTheRunByItsSignal) {
+  enum class Gone { beforeStart, duringRun };
+  struct Case {
+    const char* name;
+    Gone gone;
+    int signal;  // 0: none comes, the bounded wait ends with 0
+  };
+  const Case cases[] = {
+      {"gone before start, then SIGTERM", Gone::beforeStart, SIGTERM},
+      {"gone before start, no signal", Gone::beforeStart, 0},
+      {"gone during the run, then SIGTERM", Gone::duringRun, SIGTERM},
+      {"gone during the run, no signal", Gone::duringRun, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GivenWindow given(x_);
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%lx", given.id());
+    const Screenshot before = dvtest::takeScreenshot(x_, given.id());
+    if (c.gone == Gone::beforeStart) given.destroy();
+    const pid_t running =
+        start({boxmover, "--root", "--leds", "simulated"}, {{"XSCREENSAVER_WINDOW", hex}});
+    if (c.gone == Gone::duringRun) {
+      ASSERT_TRUE(waitForDrawing(given.id(), before));
+      given.destroy();
+    }
+    if (c.signal != 0) {
+      ASSERT_TRUE(dvtest::waitUntil([&] { return stopSignalsBlocked(running); }));
+      kill(running, c.signal);
+    }
+    const auto finished = finish(running);
+    if (c.signal != 0) {
+      EXPECT_EQ(finished.signal, c.signal) << finished.exitCode << ": " << finished.err;
+    } else {
+      EXPECT_EQ(finished.exitCode, 0) << finished.err;
+    }
+    EXPECT_TRUE(programLines(finished.err).empty()) << finished.err;
+    if (c.gone == Gone::duringRun) expectEveryThreadEnded(readJournal(trace_));
   }
 }
 
