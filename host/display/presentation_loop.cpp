@@ -12,6 +12,7 @@ namespace host::display {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr auto busyWait = std::chrono::milliseconds(20);
 
 bool needsFullCopy(const SDL_Event& event, uint32_t windowId) {
   if (event.type != SDL_WINDOWEVENT || event.window.windowID != windowId) return false;
@@ -52,7 +53,8 @@ StopReason presentUntilStopped(SaverWindow& window, const LoopLimits& limits) {
     if (limits.signalled != nullptr && limits.signalled()) return StopReason::signal;
     const auto now = Clock::now();
     if (end && now >= *end) return StopReason::timeUp;
-    if (changed && now >= nextAllowed) {
+    // A shared image is not written again before the server has read it.
+    if (changed && now >= nextAllowed && !window.busy()) {
       if (fullCopy) {
         dv::takeDirtyRects();
         window.presentAll();
@@ -63,12 +65,16 @@ StopReason presentUntilStopped(SaverWindow& window, const LoopLimits& limits) {
       changed = false;
       nextAllowed = now + framePeriod;
     }
-    auto wake = changed ? nextAllowed : now + std::chrono::seconds(1);
+    // While busy, the server's completion notice is what wakes the loop.
+    auto wake = !changed        ? now + std::chrono::seconds(1)
+                : window.busy() ? std::max(nextAllowed, now + busyWait)
+                                : nextAllowed;
     if (end) wake = std::min(wake, *end);
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, std::max(1, millisecondsUntil(wake))) == 0) continue;
     do {
       if (const auto reason = input.stopFor(event)) return *reason;
+      window.noteEvent(event);
       if (needsFullCopy(event, window.windowId())) {
         window.surfaceChanged();
         fullCopy = true;

@@ -91,7 +91,8 @@ std::unique_ptr<SaverWindow> SaverWindow::open(const DisplayTarget& target, std:
   SDL_Window* window = foreign ? adoptWindow(target, error) : createOwnWindow(target, error);
   if (window == nullptr) return nullptr;
   std::unique_ptr<SaverWindow> saver(new SaverWindow(window, foreign));
-  if (foreign && !saver->refreshSurface()) {
+  saver->presenter_ = XImagePresenter::open(window);
+  if (foreign && !saver->presenter_ && !saver->refreshSurface()) {
     error = std::string("cannot draw into the window (") + SDL_GetError() + ")";
     return nullptr;
   }
@@ -103,6 +104,7 @@ SaverWindow::SaverWindow(SDL_Window* window, bool foreign) : window_(window), fo
 }
 
 SaverWindow::~SaverWindow() {
+  presenter_.reset();
   SDL_DestroyWindow(window_);
 }
 
@@ -136,6 +138,11 @@ void SaverWindow::show() {
 
 void SaverWindow::surfaceChanged() {
   surfaceValid_ = false;
+  if (presenter_) presenter_->sizeChanged();
+}
+
+void SaverWindow::noteEvent(const SDL_Event& event) {
+  if (presenter_) presenter_->noteEvent(event);
 }
 
 bool SaverWindow::refreshSurface() {
@@ -147,6 +154,14 @@ bool SaverWindow::refreshSurface() {
 }
 
 void SaverWindow::present(const std::vector<RECTL>& rects) {
+  if (presenter_) {
+    presenter_->present(rects);
+  } else {
+    presentOnSurface(rects);
+  }
+}
+
+void SaverWindow::presentOnSurface(const std::vector<RECTL>& rects) {
   if (rects.empty() || !refreshSurface()) return;
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   const int32_t screenW = dv::screenWidth();

@@ -1,5 +1,6 @@
 // The SDL window the saver shows in, and the copy of the platform screen's dirty area
-// into it. Uses the window surface only: no renderer, no OpenGL.
+// into it. On X11 through our own image shared with the server, elsewhere through the
+// window surface: no renderer, no OpenGL.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +9,11 @@
 #include <vector>
 
 #include "display/display_target.h"
+#include "display/x_image_presenter.h"
 #include "dormivue/types.h"
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace host::display {
 
@@ -43,10 +46,14 @@ class SaverWindow {
   void presentAll();
   // After a size change or an exposure: the surface must be fetched again.
   void surfaceChanged();
+  // True while the X server may still read what was presented last.
+  bool busy() const { return presenter_ && presenter_->busy(); }
+  void noteEvent(const SDL_Event& event);
 
  private:
   SaverWindow(SDL_Window* window, bool foreign);
   bool refreshSurface();
+  void presentOnSurface(const std::vector<RECTL>& rects);
 
   SDL_Window* window_;
   bool foreign_;
@@ -54,6 +61,8 @@ class SaverWindow {
   int32_t height_ = 0;
   bool surfaceValid_ = false;
   std::vector<uint32_t> staging_;
+  // X11 only; elsewhere SDL's window surface.
+  std::unique_ptr<XImagePresenter> presenter_;
 };
 
 }  // namespace host::display
