@@ -74,7 +74,11 @@ StopReason presentUntilStopped(SaverWindow& window, const LoopLimits& limits) {
     if (SDL_WaitEventTimeout(&event, std::max(1, millisecondsUntil(wake))) == 0) continue;
     do {
       if (const auto reason = input.stopFor(event)) return *reason;
-      window.noteEvent(event);
+      // The X events as they came: SDL reports what they mean as events of its own.
+      if (event.type == SDL_SYSWMEVENT) {
+        window.noteEvent(event);
+        continue;
+      }
       if (needsFullCopy(event, window.windowId())) {
         window.surfaceChanged();
         fullCopy = true;
