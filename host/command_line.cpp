@@ -11,11 +11,13 @@
 namespace host {
 namespace {
 
-constexpr const char* commandNames = "list, enable, disable, profile, record, run, configure, leds";
+constexpr const char* commandNames =
+    "list, enable, disable, profile, record, run, configure, leds, xscreensaver-options";
 
 bool isCommandName(std::string_view word) {
-  constexpr std::string_view names[] = {"list",   "enable", "disable",   "profile",
-                                        "record", "run",    "configure", "leds"};
+  constexpr std::string_view names[] = {"list",      "enable", "disable",
+                                        "profile",   "record", "run",
+                                        "configure", "leds",   "xscreensaver-options"};
   return std::find(std::begin(names), std::end(names), word) != std::end(names);
 }
 
@@ -208,6 +210,9 @@ ParseResult parseCommandLine(int argc, char** argv) {
   addRunCommand(app, options);
   addConfigure(app, options);
   addLeds(app, options);
+  addModuleCommand(app, "xscreensaver-options",
+                   "print the option file of XScreenSaver's settings window for the module",
+                   Command::xscreensaverOptions, options);
   if (argc < 2) {
     std::cerr << "dormivue: say which command: " << commandNames << " (--help says more)\n";
     return {std::nullopt, exitUsage};

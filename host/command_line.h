@@ -15,7 +15,18 @@ class Validator;
 
 namespace host {
 
-enum class Command { none, list, enable, disable, profile, record, run, leds, configure };
+enum class Command {
+  none,
+  list,
+  enable,
+  disable,
+  profile,
+  record,
+  run,
+  leds,
+  configure,
+  xscreensaverOptions,
+};
 enum class ClockChoice { virtualTime, real };
 
 struct ScreenSize {

@@ -32,9 +32,13 @@ const char* lightsKindName(LightsKind kind) {
 // Real lights that cannot be had are no failure: the simulated ones take over, and
 // the user is told once why.
 void selectLights(LightsKind kind) {
+  // XScreenSaver starts the next saver while the one it stopped may still be putting
+  // its lights back (a ledwink stop takes up to about half a second).
+  constexpr auto previousOwnerEnding = std::chrono::seconds(2);
   std::string notice;
   const bool virtualClock = dv::clockMode() == dv::ClockMode::virtualTime;
-  auto backend = host::leds::openLights(lightsKindName(kind), virtualClock, notice);
+  auto backend =
+      host::leds::openLights(lightsKindName(kind), virtualClock, notice, previousOwnerEnding);
   if (!notice.empty()) std::fprintf(stderr, "dormivue: %s\n", notice.c_str());
   dv::setKeyboardBackend(std::move(backend));
 }

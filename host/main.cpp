@@ -19,6 +19,7 @@
 #include "module_search.h"
 #include "nice_value.h"
 #include "output_file.h"
+#include "program_name.h"
 #include "signals.h"
 
 namespace {
@@ -41,6 +42,8 @@ int dispatch(const host::Options& options) {
       return host::configureModule(options);
     case host::Command::leds:
       return host::keyboardLightsCommand(options);
+    case host::Command::xscreensaverOptions:
+      return host::printXscreensaverOptions(options);
     case host::Command::none:
       break;
   }
@@ -85,10 +88,12 @@ int main(int argc, char** argv) {
   // the mask is read while nothing else creates files.
   host::blockStopSignals();
   host::rememberFileMask();
-  std::vector<std::string> args = host::spellHackOptions(argc, argv);
+  std::vector<std::string> args =
+      host::commandLineForProgramName(host::spellHackOptions(argc, argv));
   std::vector<char*> argp;
   for (std::string& arg : args) argp.push_back(arg.data());
-  const host::ParseResult parsed = host::parseCommandLine(argc, argp.data());
+  const host::ParseResult parsed =
+      host::parseCommandLine(static_cast<int>(argp.size()), argp.data());
   if (!parsed.options) return checkStandardOutput(parsed.exitCode);
   // Before the signal thread, so that every thread of the run shares it.
   if (parsed.options->command == host::Command::run) {

@@ -1,9 +1,12 @@
 #include "saver_module.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
 #include "dormivue/host_services.h"
+#include "module_search.h"
 
 namespace host {
 namespace {
@@ -11,6 +14,13 @@ namespace {
 constexpr ULONG titleBufferSize = 32;
 constexpr SAVERRESULT queryEnabledResult = 4;
 constexpr ULONG configurationDialogId = 3000;  // IDD_CONFIGURATION of every module
+
+bool sameLetters(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
 
 }  // namespace
 
@@ -37,6 +47,21 @@ std::unique_ptr<SaverModule> SaverModule::load(const std::string& name, HAB anch
   // PFN is the loader's generic function type; the protocol fixes SAVER_PROC's own.
   const auto proc = reinterpret_cast<PFNSAVERPROC>(reinterpret_cast<void (*)()>(address));
   return std::unique_ptr<SaverModule>(new SaverModule(name, module, proc, anchorBlock, profileApp));
+}
+
+std::unique_ptr<SaverModule> SaverModule::loadByNameOrTitle(const std::string& name,
+                                                            HAB anchorBlock,
+                                                            const std::string& profileApp,
+                                                            std::string& error) {
+  if (auto module = load(name, anchorBlock, profileApp, error)) return module;
+  if (name.find('/') != std::string::npos) return nullptr;
+  for (const ModuleFile& file : findModuleFiles()) {
+    std::string ignored;
+    if (sameLetters(file.name, name)) return load(file.path, anchorBlock, profileApp, error);
+    auto module = load(file.path, anchorBlock, profileApp, ignored);
+    if (module && sameLetters(module->resourceTitle(), name)) return module;
+  }
+  return nullptr;
 }
 
 SaverModule::SaverModule(std::string name, HMODULE module, PFNSAVERPROC proc, HAB anchorBlock,

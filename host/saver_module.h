@@ -17,6 +17,10 @@ class SaverModule {
   // `name` is a module name on the module path or a module file's path.
   static std::unique_ptr<SaverModule> load(const std::string& name, HAB anchorBlock,
                                            const std::string& profileApp, std::string& error);
+  // As load, and a module's title (case-insensitive, "caromel" for bounce) names it too.
+  static std::unique_ptr<SaverModule> loadByNameOrTitle(const std::string& name, HAB anchorBlock,
+                                                        const std::string& profileApp,
+                                                        std::string& error);
   ~SaverModule();
   SaverModule(const SaverModule&) = delete;
   SaverModule& operator=(const SaverModule&) = delete;

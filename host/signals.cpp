@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <csignal>
 
 namespace host {
 namespace {
@@ -32,6 +33,16 @@ bool stopSignalReceived() {
 }
 int stopSignalNumber() {
   return receivedSignal.load();
+}
+
+void endBySignal(int signal) {
+  std::signal(signal, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  // Blocked here, so it stays pending until the mask lets it through.
+  raise(signal);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 StopSignalWatcher::StopSignalWatcher(std::function<void()> wake) : wake_(std::move(wake)) {

@@ -15,6 +15,9 @@ void blockStopSignals();
 bool stopSignalReceived();
 int stopSignalNumber();
 
+// Dies of `signal` with its default action, as a program that never caught it would.
+void endBySignal(int signal);
+
 class StopSignalWatcher {
  public:
   // `wake` runs on the watcher thread after the first signal (e.g. to post an event

@@ -6,9 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Peers that only the tests use: lintian judges the package, weston is a Wayland
-# compositor to run on, xrandr defines two monitors on one X screen, clang-14 and
-# libFuzzer build the fuzz targets.
-bash scripts/setup.sh lintian weston x11-xserver-utils clang-14 libfuzzer-14-dev
+# compositor to run on, xrandr defines two monitors on one X screen (xset reads the
+# lights), clang-14 and libFuzzer build the fuzz targets, and the XScreenSaver daemon
+# runs the modules' programs as its hacks.
+bash scripts/setup.sh lintian weston x11-xserver-utils clang-14 libfuzzer-14-dev xscreensaver
 jobs=$(nproc)
 
 run_preset() {

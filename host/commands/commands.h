@@ -15,6 +15,9 @@ int configureModule(const Options& options);
 // `leds`: the real lights as they are; `leds --restore`: a killed run's state put back.
 int keyboardLightsCommand(const Options& options);
 
+// The module's option file for XScreenSaver's settings window, on stdout.
+int printXscreensaverOptions(const Options& options);
+
 // One error line on stderr; returns the failure status.
 int reportFailure(const std::string& message);
 

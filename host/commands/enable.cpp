@@ -10,7 +10,8 @@ int setModuleEnabled(const Options& options, bool enabled) {
   std::string error;
   PlatformSession session;
   if (!session.open(error)) return reportFailure(error);
-  auto module = SaverModule::load(options.module, session.anchorBlock(), options.profileApp, error);
+  auto module = SaverModule::loadByNameOrTitle(options.module, session.anchorBlock(),
+                                               options.profileApp, error);
   if (!module) return reportFailure(error);
   const std::string title = module->queryName();
   const char* state = enabled ? "enabled" : "disabled";

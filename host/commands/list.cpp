@@ -7,6 +7,16 @@
 #include "saver_module.h"
 
 namespace host {
+namespace {
+
+std::string searchedFolders() {
+  std::string joined;
+  for (const std::string& folder : dv::modulePath())
+    joined += (joined.empty() ? "" : ", ") + folder;
+  return joined.empty() ? "no folder" : joined;
+}
+
+}  // namespace
 
 int reportFailure(const std::string& message) {
   std::fprintf(stderr, "dormivue: %s\n", message.c_str());
@@ -19,8 +29,8 @@ int listModules(const Options& options) {
   if (!session.open(error)) return reportFailure(error);
   const std::vector<ModuleFile> files = findModuleFiles();
   if (files.empty()) {
-    std::printf("no modules found\n");
-    return exitSuccess;
+    return reportFailure("no modules found in " + searchedFolders() +
+                         " (DORMIVUE_MODULE_PATH adds folders)");
   }
   for (const ModuleFile& file : files) {
     auto module = SaverModule::load(file.path, session.anchorBlock(), options.profileApp, error);

@@ -17,6 +17,7 @@
 #include "display/sdl_video.h"
 #include "display/tone_player.h"
 #include "display/wayland_window.h"
+#include "display/x_connection_watch.h"
 #include "dormivue/host_services.h"
 #include "exit_codes.h"
 #include "lights_option.h"
@@ -24,6 +25,7 @@
 #include "output_file.h"
 #include "platform_session.h"
 #include "run_journal.h"
+#include "run_settings.h"
 #include "saver_module.h"
 #include "signals.h"
 #include "test_faults.h"
@@ -121,7 +123,7 @@ class RunSession {
  private:
   bool prepare(std::string& error);
   bool openWindow(const display::DisplayTarget& target, SessionKind session, std::string& error);
-  void presentUntilStopped();
+  display::StopReason presentUntilStopped();
   bool loadModule(std::string& error);
   void startTones();
   void closeJournal();
@@ -182,17 +184,17 @@ bool RunSession::openWindow(const display::DisplayTarget& target, SessionKind se
   }
   video_ = display::SdlVideo::open(session, error);
   if (!video_) return false;
+  display::trapXErrors(target.kind == TargetKind::foreignWindow ? target.windowId : 0);
   window_ = display::SaverWindow::open(target, error);
-  return window_ && checkServableSize(window_->width(), window_->height(), error);
+  if (!window_) return false;
+  display::watchXConnection(window_->sdlWindow());
+  return checkServableSize(window_->width(), window_->height(), error);
 }
 
-void RunSession::presentUntilStopped() {
+display::StopReason RunSession::presentUntilStopped() {
   const display::LoopLimits limits{options_.run.seconds, stopSignalReceived};
-  if (wayland_) {
-    wayland_->presentUntilStopped(limits);
-  } else {
-    display::presentUntilStopped(*window_, limits);
-  }
+  if (wayland_) return wayland_->presentUntilStopped(limits);
+  return display::presentUntilStopped(*window_, limits);
 }
 
 bool RunSession::loadModule(std::string& error) {
@@ -202,8 +204,14 @@ bool RunSession::loadModule(std::string& error) {
     if (!chosen) return false;
     name = *chosen;
   }
-  module_ = SaverModule::load(name, platform_.anchorBlock(), options_.profileApp, error);
+  module_ =
+      SaverModule::loadByNameOrTitle(name, platform_.anchorBlock(), options_.profileApp, error);
   if (!module_) return false;
+  const UnsetFields unset =
+      options_.run.unsetMeansDefault ? UnsetFields::takeDefaults : UnsetFields::keepStored;
+  if (!storeRunSettings(*module_, options_.run.settings, unset, error)) {
+    return false;
+  }
   const std::string title = module_->queryName();
   if (!options_.trace.empty()) {
     const dv::JournalHeader header =
@@ -243,6 +251,8 @@ void RunSession::startTones() {
 int RunSession::run() {
   std::string error;
   if (!prepare(error)) {
+    // XScreenSaver may take its window back before the hack has started drawing.
+    if (display::xLoss() == display::XLoss::windowGone) return exitSuccess;
     say(error);
     return exitFailure;
   }
@@ -259,9 +269,13 @@ int RunSession::run() {
     say(module_->name() + " did not start: it opened no saver window");
     return exitFailure;
   }
-  presentUntilStopped();
+  const display::StopReason reason = presentUntilStopped();
   throwIfTestAsks();
   module_->stop();
+  if (reason == display::StopReason::serverGone) {
+    say("the X server went away; the saver was stopped");
+    return exitFailure;
+  }
   return exitSuccess;
 }
 
@@ -288,6 +302,10 @@ void addRunCommand(CLI::App& app, Options& options) {
                   "run at least this nice (0..19), as XScreenSaver runs its hacks")
       ->check(CLI::Range(0, 19))
       ->capture_default_str();
+  run->add_option("--set", options.run.settings,
+                  "store FIELD=VALUE in the module's settings before the run (as configure)");
+  run->add_flag("--unset-default", options.run.unsetMeansDefault,
+                "fields that --set does not give take their defaults (XScreenSaver's options)");
   run->add_flag("--root", options.run.root, "draw on the root window (XScreenSaver: -root)");
   run->add_option("--window-id", options.run.windowId,
                   "draw into this X window (XScreenSaver: -window-id)");
@@ -306,8 +324,17 @@ std::vector<std::string> spellHackOptions(int argc, char** argv) {
 }
 
 int runCommand(const Options& options) {
-  RunSession session(options);
-  return session.run();
+  int code = 0;
+  {
+    RunSession session(options);
+    code = session.run();
+  }
+  // XScreenSaver tells a hack that ended by its SIGTERM from one that failed.
+  if (code == 0 && stopSignalReceived()) {
+    dv::closeProfile();
+    endBySignal(stopSignalNumber());
+  }
+  return code;
 }
 
 }  // namespace host

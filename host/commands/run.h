@@ -20,7 +20,9 @@ struct RunOptions {
   bool root = false;                  // -root
   std::string windowId;               // -window-id
   std::string leds = "auto";
-  int nice = 10;  // at least this nice value (--nice)
+  int nice = 10;                      // at least this nice value (--nice)
+  std::vector<std::string> settings;  // --set FIELD=VALUE, stored before the run
+  bool unsetMeansDefault = false;     // --unset-default: fields not set take their defaults
 };
 
 void addRunCommand(CLI::App& app, Options& options);

@@ -107,7 +107,8 @@ ULONG iconIdOf(const DvDialogItem& item) {
   return static_cast<ULONG>(std::strtoul(item.text + 1, nullptr, 10));
 }
 
-GtkWidget* makeIcon(const dv::OpenDialog& dialog, const DvDialogItem& item) {
+// The image nearest the usual icon size, shrunk to fit the item when it is larger.
+GtkWidget* makeIcon(const dv::OpenDialog& dialog, const DvDialogItem& item, const PelRect& at) {
   dv::IconPicture picture;
   if (!dv::moduleIconPicture(dialog.module, iconIdOf(item), iconSide, picture)) {
     return gtk_image_new();
@@ -124,6 +125,12 @@ GtkWidget* makeIcon(const dv::OpenDialog& dialog, const DvDialogItem& item) {
       pel[2] = static_cast<guchar>(argb);
       pel[3] = static_cast<guchar>(argb >> 24);
     }
+  }
+  const int fit = std::min(at.width, at.height);
+  if (fit > 0 && (picture.width > fit || picture.height > fit)) {
+    GdkPixbuf* shrunk = gdk_pixbuf_scale_simple(pixbuf, fit, fit, GDK_INTERP_NEAREST);
+    g_object_unref(pixbuf);
+    pixbuf = shrunk;
   }
   GtkWidget* image = gtk_image_new_from_pixbuf(pixbuf);
   g_object_unref(pixbuf);
@@ -273,7 +280,7 @@ GtkWidget* makeList(Window& window, dv::DialogControl& control) {
   return combo;
 }
 
-GtkWidget* makeControl(Window& window, dv::DialogControl& control) {
+GtkWidget* makeControl(Window& window, dv::DialogControl& control, const PelRect& at) {
   switch (control.kind) {
     case dv::ControlKind::checkBox:
       return makeCheckBox(window, control);
@@ -286,7 +293,7 @@ GtkWidget* makeControl(Window& window, dv::DialogControl& control) {
     case dv::ControlKind::dropDownList:
       return makeList(window, control);
     case dv::ControlKind::icon:
-      return makeIcon(*window.dialog, *control.item);
+      return makeIcon(*window.dialog, *control.item, at);
     case dv::ControlKind::frame:
     case dv::ControlKind::text:
       break;
@@ -392,8 +399,8 @@ bool GtkPresenter::showDialog(dv::OpenDialog& dialog, std::string& reason) {
   GtkWidget* defaultButton = nullptr;
   for (dv::DialogControl& control : dialog.controls) {
     if ((control.item->style & WS_VISIBLE) == 0) continue;
-    GtkWidget* widget = makeControl(window, control);
     const PelRect at = itemArea(*dialog.dialogTemplate, *control.item, box_);
+    GtkWidget* widget = makeControl(window, control, at);
     const bool list = control.kind == dv::ControlKind::dropDownList;
     gtk_widget_set_size_request(widget, at.width, list ? -1 : at.height);
     gtk_fixed_put(GTK_FIXED(window.area), widget, at.x, at.y);

@@ -22,10 +22,6 @@ std::optional<uint64_t> parseWindowId(const std::string& text, std::string& erro
 }
 
 std::optional<DisplayTarget> chooseTarget(const TargetRequest& request, std::string& error) {
-  if (request.root && !request.windowId.empty()) {
-    error = "-root and -window-id name two different windows; give one";
-    return std::nullopt;
-  }
   const bool fromEnvironment = request.windowId.empty() && request.environmentWindow != nullptr &&
                                *request.environmentWindow != '\0';
   if (!request.windowId.empty() || fromEnvironment) {

@@ -28,8 +28,10 @@ struct TargetRequest {
   const char* environmentWindow = nullptr;                // $XSCREENSAVER_WINDOW
 };
 
-// -window-id wins over $XSCREENSAVER_WINDOW, which XScreenSaver sets to the window that
-// stands for the root (so -root draws there when it is set), which wins over --window.
+// -window-id wins over -root (XScreenSaver's settings window adds its preview window to
+// a line that says -root) and over $XSCREENSAVER_WINDOW, which XScreenSaver sets to the
+// window that stands for the root (so -root draws there when it is set); all of them
+// win over --window.
 std::optional<DisplayTarget> chooseTarget(const TargetRequest& request, std::string& error);
 
 // True for the targets XScreenSaver owns: it reads the input and ends the hack itself.

@@ -1,18 +1,19 @@
 #include "display/presentation_loop.h"
 
 #include <SDL2/SDL.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
 
 #include "display/sdl_video.h"
+#include "display/x_connection_watch.h"
 #include "dormivue/host_services.h"
 
 namespace host::display {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto busyWait = std::chrono::milliseconds(20);
 
 bool needsFullCopy(const SDL_Event& event, uint32_t windowId) {
   if (event.type != SDL_WINDOWEVENT || event.window.windowID != windowId) return false;
@@ -27,6 +28,38 @@ bool needsFullCopy(const SDL_Event& event, uint32_t windowId) {
   }
 }
 
+std::optional<StopReason> stopForXLoss() {
+  switch (xLoss()) {
+    case XLoss::none:
+      return std::nullopt;
+    case XLoss::windowGone:
+      return StopReason::windowTakenAway;
+    case XLoss::serverGone:
+      return StopReason::serverGone;
+  }
+  return std::nullopt;
+}
+
+struct Waited {
+  bool event = false;
+  bool woken = false;
+};
+
+// SDL's own event wait wakes itself with an XSendEvent on a second connection: to a
+// window that another client may destroy at any moment, and on a connection whose loss
+// Xlib answers with exit(). The loop waits on the display's connection and its own
+// wake-up descriptor instead; Xlib's queue is empty when the wait starts, since
+// SDL_PollEvent has just read it.
+Waited waitForEvent(SDL_Event& event, int milliseconds) {
+  if (SDL_PollEvent(&event) != 0) return {true, false};
+  const int connection = xConnectionDescriptor();
+  constexpr int withoutConnection = 10;  // ms: input is then only seen by polling
+  pollfd waitOn[2] = {{wakeUpDescriptor(), POLLIN, 0}, {connection, POLLIN, 0}};
+  poll(waitOn, 2, connection >= 0 ? milliseconds : std::min(milliseconds, withoutConnection));
+  const bool woken = takeWakeUp();
+  return {SDL_PollEvent(&event) != 0, woken};
+}
+
 int millisecondsUntil(Clock::time_point when) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count();
   return static_cast<int>(std::clamp<int64_t>(left, 0, 1000));
@@ -37,8 +70,8 @@ int millisecondsUntil(Clock::time_point when) {
 StopReason presentUntilStopped(SaverWindow& window, const LoopLimits& limits) {
   const auto framePeriod = std::chrono::nanoseconds(1'000'000'000 / window.refreshRate());
   const auto start = Clock::now();
-  const auto end =
-      limits.seconds ? std::optional(start + std::chrono::seconds(*limits.seconds)) : std::nullopt;
+  const bool limited = limits.seconds.has_value();
+  const auto end = start + std::chrono::seconds(limits.seconds.value_or(0));
   InputWatch input(window.windowId(), window.foreign());
   // The drawing threads wake this loop when they change a clean screen; a screen that
   // does not change is never copied, and changes are copied at most once a refresh.
@@ -51,10 +84,10 @@ StopReason presentUntilStopped(SaverWindow& window, const LoopLimits& limits) {
   bool fullCopy = true;
   for (;;) {
     if (limits.signalled != nullptr && limits.signalled()) return StopReason::signal;
+    if (const auto lost = stopForXLoss()) return *lost;
     const auto now = Clock::now();
-    if (end && now >= *end) return StopReason::timeUp;
-    // A shared image is not written again before the server has read it.
-    if (changed && now >= nextAllowed && !window.busy()) {
+    if (limited && now >= end) return StopReason::timeUp;
+    if (changed && now >= nextAllowed) {
       if (fullCopy) {
         dv::takeDirtyRects();
         window.presentAll();
@@ -65,20 +98,15 @@ StopReason presentUntilStopped(SaverWindow& window, const LoopLimits& limits) {
       changed = false;
       nextAllowed = now + framePeriod;
     }
-    // While busy, the server's completion notice is what wakes the loop.
-    auto wake = !changed        ? now + std::chrono::seconds(1)
-                : window.busy() ? std::max(nextAllowed, now + busyWait)
-                                : nextAllowed;
-    if (end) wake = std::min(wake, *end);
+    auto wake = changed ? nextAllowed : now + std::chrono::seconds(1);
+    if (limited) wake = std::min(wake, end);
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, std::max(1, millisecondsUntil(wake))) == 0) continue;
+    const Waited waited = waitForEvent(event, std::max(1, millisecondsUntil(wake)));
+    if (waited.woken) changed = true;
+    if (!waited.event) continue;
     do {
+      noteXEvent(event);
       if (const auto reason = input.stopFor(event)) return *reason;
-      // The X events as they came: SDL reports what they mean as events of its own.
-      if (event.type == SDL_SYSWMEVENT) {
-        window.noteEvent(event);
-        continue;
-      }
       if (needsFullCopy(event, window.windowId())) {
         window.surfaceChanged();
         fullCopy = true;

@@ -8,6 +8,7 @@
 #include "display/desktop_area.h"
 #include "display/desktop_capture.h"
 #include "display/screen_area.h"
+#include "display/x_connection_watch.h"
 #include "dormivue/host_services.h"
 
 namespace host::display {
@@ -104,6 +105,12 @@ SaverWindow::SaverWindow(SDL_Window* window, bool foreign) : window_(window), fo
 }
 
 SaverWindow::~SaverWindow() {
+  // SDL would wait for the server's answer for ever, and so would the image's release:
+  // the process ends soon and takes both with it.
+  if (xLoss() == XLoss::serverGone) {
+    static_cast<void>(presenter_.release());
+    return;
+  }
   presenter_.reset();
   SDL_DestroyWindow(window_);
 }
@@ -139,10 +146,6 @@ void SaverWindow::show() {
 void SaverWindow::surfaceChanged() {
   surfaceValid_ = false;
   if (presenter_) presenter_->sizeChanged();
-}
-
-void SaverWindow::noteEvent(const SDL_Event& event) {
-  if (presenter_) presenter_->noteEvent(event);
 }
 
 bool SaverWindow::refreshSurface() {

@@ -13,7 +13,6 @@
 #include "dormivue/types.h"
 
 struct SDL_Window;
-union SDL_Event;
 
 namespace host::display {
 
@@ -39,6 +38,7 @@ class SaverWindow {
   bool foreign() const { return foreign_; }
   uint32_t windowId() const;  // SDL's, to match events
   int refreshRate() const;    // frames per second of its display
+  SDL_Window* sdlWindow() const { return window_; }
 
   void show();
   // Copies rects (platform coordinates, y up, in a screen of this window's size).
@@ -46,9 +46,6 @@ class SaverWindow {
   void presentAll();
   // After a size change or an exposure: the surface must be fetched again.
   void surfaceChanged();
-  // True while the X server may still read what was presented last.
-  bool busy() const { return presenter_ && presenter_->busy(); }
-  void noteEvent(const SDL_Event& event);
 
  private:
   SaverWindow(SDL_Window* window, bool foreign);

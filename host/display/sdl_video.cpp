@@ -2,15 +2,31 @@
 
 #include <SDL2/SDL.h>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "display/x_connection_watch.h"
 
 namespace host::display {
 namespace {
 
-// 0 until the video is open: a signal arriving earlier is seen by the loop's flag test.
-std::atomic<uint32_t> wakeType{0};
+// -1 until the video is open: a signal arriving earlier is seen by the loop's flag
+// test. Made once and never closed, so that a late wake-up never writes to a
+// descriptor number that has been given to another file.
+std::atomic<int> wakeDescriptor{-1};
+
+bool makeWakeDescriptor() {
+  if (wakeDescriptor.load() >= 0) return true;
+  const int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (fd < 0) return false;
+  wakeDescriptor = fd;
+  return true;
+}
 
 void setSaverHints(SessionKind session) {
   // Signals belong to the host's own signal thread.
@@ -57,28 +73,37 @@ std::unique_ptr<SdlVideo> SdlVideo::open(SessionKind session, std::string& error
     error = unreachableDisplay();
     return nullptr;
   }
-  const uint32_t type = SDL_RegisterEvents(1);
-  if (type == static_cast<uint32_t>(-1)) {
+  if (!makeWakeDescriptor()) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    error = "SDL has no user event left";
+    error = std::string("no wake-up descriptor (") + std::strerror(errno) + ")";
     return nullptr;
   }
-  wakeType.store(type);
-  return std::unique_ptr<SdlVideo>(new SdlVideo(session, type));
+  return std::unique_ptr<SdlVideo>(new SdlVideo(session));
 }
 
 SdlVideo::~SdlVideo() {
-  wakeType.store(0);
+  // A lost connection is left as it is: closing it would wait for the server.
+  if (xLoss() == XLoss::serverGone) return;
+  settleXErrors();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   SDL_Quit();
 }
 
 void wakePresentationLoop() {
-  const uint32_t type = wakeType.load();
-  if (type == 0) return;
-  SDL_Event event{};
-  event.type = type;
-  SDL_PushEvent(&event);
+  const int fd = wakeDescriptor.load();
+  if (fd < 0) return;
+  const uint64_t one = 1;
+  [[maybe_unused]] const ssize_t written = write(fd, &one, sizeof one);
+}
+
+bool takeWakeUp() {
+  const int fd = wakeDescriptor.load();
+  uint64_t count = 0;
+  return fd >= 0 && read(fd, &count, sizeof count) == static_cast<ssize_t>(sizeof count);
+}
+
+int wakeUpDescriptor() {
+  return wakeDescriptor.load();
 }
 
 }  // namespace host::display

@@ -17,17 +17,16 @@ class SdlVideo {
   SdlVideo& operator=(const SdlVideo&) = delete;
 
   SessionKind session() const { return session_; }
-  // The user event that wakes the presentation loop from another thread.
-  uint32_t wakeEventType() const { return wakeEventType_; }
 
  private:
-  SdlVideo(SessionKind session, uint32_t wakeEventType)
-      : session_(session), wakeEventType_(wakeEventType) {}
+  explicit SdlVideo(SessionKind session) : session_(session) {}
   SessionKind session_;
-  uint32_t wakeEventType_;
 };
 
-// Safe from any thread once the video is open; a no-op before.
+// Safe from any thread once the video is open, a no-op before: no X request, no SDL
+// call. The loop waits on wakeUpDescriptor and takes the wake-ups with takeWakeUp.
 void wakePresentationLoop();
+int wakeUpDescriptor();
+bool takeWakeUp();
 
 }  // namespace host::display

@@ -20,6 +20,10 @@ const char* stopReasonName(StopReason reason) {
       return "the time limit";
     case StopReason::signal:
       return "a signal";
+    case StopReason::windowTakenAway:
+      return "the window going away";
+    case StopReason::serverGone:
+      return "the X server going away";
   }
   return "?";
 }

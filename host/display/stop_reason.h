@@ -8,7 +8,16 @@ union SDL_Event;
 
 namespace host::display {
 
-enum class StopReason { key, mouseButton, mouseMotion, windowClosed, timeUp, signal };
+enum class StopReason {
+  key,
+  mouseButton,
+  mouseMotion,
+  windowClosed,
+  timeUp,
+  signal,
+  windowTakenAway,  // a foreign window destroyed under the saver
+  serverGone,       // the X connection lost
+};
 
 const char* stopReasonName(StopReason reason);
 

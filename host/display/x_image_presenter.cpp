@@ -16,17 +16,15 @@
 namespace host::display {
 namespace {
 
-// A completion lost with a vanished window must not stop the presenting for good.
-constexpr auto completionTimeout = std::chrono::milliseconds(100);
-
 // Xlib reports a failed request through one process-wide handler; while a shared
-// segment is attached, only that failure is counted, others go where they went.
+// segment is attached, only the refused attachment is counted, the rest goes where it went.
 Display* trappedDisplay = nullptr;
+int sharedMemoryRequests = -1;  // the extension's major opcode
 bool trappedFailure = false;
 XErrorHandler untrappedHandler = nullptr;
 
 int noteAttachFailure(Display* display, XErrorEvent* event) {
-  if (display == trappedDisplay) {
+  if (display == trappedDisplay && event->request_code == sharedMemoryRequests) {
     trappedFailure = true;
     return 0;
   }
@@ -35,6 +33,11 @@ int noteAttachFailure(Display* display, XErrorEvent* event) {
 
 // True if the server could map the segment (it cannot from another machine).
 bool attachShared(Display* display, XShmSegmentInfo& segment) {
+  int firstEvent = 0;
+  int firstError = 0;
+  if (XQueryExtension(display, "MIT-SHM", &sharedMemoryRequests, &firstEvent, &firstError) == 0) {
+    return false;
+  }
   trappedDisplay = display;
   trappedFailure = false;
   untrappedHandler = XSetErrorHandler(noteAttachFailure);
@@ -58,7 +61,6 @@ struct XImagePresenter::Connection {
   Window window = 0;
   GC gc = nullptr;
   bool shmAvailable = false;
-  int completionType = -1;
 
   ~Connection() {
     if (gc != nullptr) XFreeGC(display, gc);
@@ -154,14 +156,10 @@ std::unique_ptr<XImagePresenter> XImagePresenter::open(SDL_Window* window) {
   connection->display = info.info.x11.display;
   connection->window = info.info.x11.window;
   connection->shmAvailable = XShmQueryExtension(connection->display) != 0;
-  if (connection->shmAvailable) {
-    connection->completionType = XShmGetEventBase(connection->display) + ShmCompletion;
-  }
   std::unique_ptr<XImagePresenter> presenter(new XImagePresenter(std::move(connection)));
   if (!presenter->ensureImage()) return nullptr;
   presenter->connection_->gc =
       XCreateGC(presenter->connection_->display, presenter->connection_->window, 0, nullptr);
-  if (presenter->shared()) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   return presenter;
 }
 
@@ -169,10 +167,6 @@ XImagePresenter::XImagePresenter(std::unique_ptr<Connection> connection)
     : connection_(std::move(connection)) {}
 
 XImagePresenter::~XImagePresenter() = default;
-
-bool XImagePresenter::shared() const {
-  return image_ && image_->shared;
-}
 
 void XImagePresenter::sizeChanged() {
   sizeChanged_ = true;
@@ -190,7 +184,6 @@ bool XImagePresenter::ensureImage() {
   }
   // The old image goes first, so that two full-screen images are never held at once.
   image_.reset();
-  awaitingCompletion_ = false;
   if (connection_->shmAvailable) {
     image_ = sharedImage(display, attributes);
     // A server that cannot map our memory will not map it after a resize either.
@@ -200,20 +193,6 @@ bool XImagePresenter::ensureImage() {
   return image_ != nullptr;
 }
 
-bool XImagePresenter::busy() const {
-  return awaitingCompletion_ && std::chrono::steady_clock::now() - sentAt_ < completionTimeout;
-}
-
-void XImagePresenter::noteEvent(const SDL_Event& event) {
-  if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr ||
-      event.syswm.msg->subsystem != SDL_SYSWM_X11) {
-    return;
-  }
-  if (event.syswm.msg->msg.x11.event.type == connection_->completionType) {
-    awaitingCompletion_ = false;
-  }
-}
-
 void XImagePresenter::present(const std::vector<RECTL>& rects) {
   if (rects.empty() || !ensureImage()) return;
   XImage* image = image_->image;
@@ -221,35 +200,25 @@ void XImagePresenter::present(const std::vector<RECTL>& rects) {
   const int32_t screenW = dv::screenWidth();
   const int32_t screenH = dv::screenHeight();
   const size_t stride = static_cast<size_t>(image->bytes_per_line) / 4;
-  std::vector<SurfaceArea> areas;
-  areas.reserve(rects.size());
+  bool sent = false;
   for (const RECTL& dirty : rects) {
     const auto area = screenAreaOnSurface(dirty, screenW, screenH, image->width, image->height);
     if (!area) continue;
     auto* target = reinterpret_cast<uint32_t*>(image->data) +
                    static_cast<size_t>(area->top) * stride + static_cast<size_t>(area->left);
     dv::copyScreenRect(area->screen, target, stride);
-    areas.push_back(*area);
-  }
-  for (size_t i = 0; i < areas.size(); ++i) {
-    const SurfaceArea& a = areas[i];
-    const auto columns = static_cast<unsigned>(a.columns);
-    const auto rows = static_cast<unsigned>(a.rows);
+    const auto columns = static_cast<unsigned>(area->columns);
+    const auto rows = static_cast<unsigned>(area->rows);
     if (image_->shared) {
-      const bool last = i + 1 == areas.size();
-      XShmPutImage(display, connection_->window, connection_->gc, image, a.left, a.top, a.left,
-                   a.top, columns, rows, last ? True : False);
+      XShmPutImage(display, connection_->window, connection_->gc, image, area->left, area->top,
+                   area->left, area->top, columns, rows, False);
     } else {
-      XPutImage(display, connection_->window, connection_->gc, image, a.left, a.top, a.left, a.top,
-                columns, rows);
+      XPutImage(display, connection_->window, connection_->gc, image, area->left, area->top,
+                area->left, area->top, columns, rows);
     }
+    sent = true;
   }
-  if (areas.empty()) return;
-  if (image_->shared) {
-    awaitingCompletion_ = true;
-    sentAt_ = std::chrono::steady_clock::now();
-  }
-  XFlush(display);
+  if (sent) XFlush(display);
 }
 
 }  // namespace host::display

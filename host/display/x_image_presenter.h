@@ -1,10 +1,10 @@
 // Copies the platform screen's dirty area into an X window through an image shared
 // with the server (MIT-SHM), or through plain image requests where memory cannot be
 // shared (a remote display). Works on SDL's own X connection and never waits for the
-// server: a shared image is written again only after the server reports it read.
+// server. A server that reads the shared image late shows newer pels of an area that
+// the next present sends again, so the window always ends up right.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -12,7 +12,6 @@
 #include "dormivue/types.h"
 
 struct SDL_Window;
-union SDL_Event;
 
 namespace host::display {
 
@@ -27,16 +26,10 @@ class XImagePresenter {
   XImagePresenter(const XImagePresenter&) = delete;
   XImagePresenter& operator=(const XImagePresenter&) = delete;
 
-  // Copies rects (platform coordinates, y up) and sends them; the last one asks the
-  // server to tell when it has read the shared image.
+  // Copies rects (platform coordinates, y up) and sends them.
   void present(const std::vector<RECTL>& rects);
-  // True while the server may still be reading the shared image.
-  bool busy() const;
-  // Takes the server's completion notice out of SDL's event stream.
-  void noteEvent(const SDL_Event& event);
   // After a size change: the image is made again at the window's new size.
   void sizeChanged();
-  bool shared() const;
 
  private:
   struct Connection;
@@ -46,8 +39,6 @@ class XImagePresenter {
   std::unique_ptr<Connection> connection_;
   std::unique_ptr<PresentedImage> image_;
   bool sizeChanged_ = false;
-  bool awaitingCompletion_ = false;
-  std::chrono::steady_clock::time_point sentAt_;
 };
 
 }  // namespace host::display

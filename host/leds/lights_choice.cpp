@@ -75,9 +75,10 @@ std::unique_ptr<RealLights> openReal(const std::string& kind, std::string& error
 // Why the lock could not be had (held: whenHeld; failed: failedPrefix and the reason),
 // or nothing once it is taken.
 std::optional<std::string> lockRefusal(LightsLock& lock, const char* whenHeld,
-                                       const char* failedPrefix) {
+                                       const char* failedPrefix,
+                                       std::chrono::milliseconds wait = {}) {
   std::string error;
-  switch (lock.take(error)) {
+  switch (lock.takeWithin(wait, error)) {
     case LightsLock::Result::taken:
       return std::nullopt;
     case LightsLock::Result::heldElsewhere:
@@ -91,7 +92,8 @@ std::optional<std::string> lockRefusal(LightsLock& lock, const char* whenHeld,
 }  // namespace
 
 std::unique_ptr<dv::KeyboardBackend> openLights(const std::string& kind, bool virtualClock,
-                                                std::string& notice) {
+                                                std::string& notice,
+                                                std::chrono::milliseconds lockWait) {
   notice.clear();
   if (kind == "simulated") return nullptr;
   if (kind != "x11" && kind != "console" && kind != "auto") {
@@ -110,7 +112,7 @@ std::unique_ptr<dv::KeyboardBackend> openLights(const std::string& kind, bool vi
   }
   auto lock = std::make_unique<LightsLock>();
   if (auto refusal = lockRefusal(*lock, "another Dormivue process drives the keyboard lights",
-                                 "keyboard lights: ")) {
+                                 "keyboard lights: ", lockWait)) {
     notice = *refusal + fallback;
     return nullptr;
   }

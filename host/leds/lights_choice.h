@@ -9,6 +9,7 @@
 // itself the next time real lights are opened.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -26,10 +27,14 @@ namespace host::leds {
 // kind), notice holds one line saying so, for the caller to show once; it is empty
 // otherwise. "auto" under the virtual clock quietly means simulated.
 //
+// lockWait: how long a lock that another process holds is waited for before the
+// simulated lights take over; a previous saver may still be putting its lights back.
+//
 // The backend puts the lights back when it is destroyed: after SAVER_STOP, call
 // dv::setKeyboardBackend(nullptr) (on every way out, signals included).
 std::unique_ptr<dv::KeyboardBackend> openLights(const std::string& kind, bool virtualClock,
-                                                std::string& notice);
+                                                std::string& notice,
+                                                std::chrono::milliseconds lockWait = {});
 
 // Puts back the state a killed run left in the state file. True when the state came
 // back or nothing was left to put back; false otherwise (the file is kept for another

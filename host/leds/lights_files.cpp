@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace host::leds {
@@ -88,6 +89,18 @@ LightsLock::Result LightsLock::take(std::string& error) {
   }
   fd_ = fd;
   return Result::taken;
+}
+
+LightsLock::Result LightsLock::takeWithin(std::chrono::milliseconds wait, std::string& error) {
+  constexpr auto retryEvery = std::chrono::milliseconds(20);
+  const auto giveUp = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    const Result result = take(error);
+    if (result != Result::heldElsewhere || std::chrono::steady_clock::now() >= giveUp) {
+      return result;
+    }
+    std::this_thread::sleep_for(retryEvery);
+  }
 }
 
 bool writeStateFile(const std::string& text, std::string& error) {

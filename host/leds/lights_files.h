@@ -2,6 +2,7 @@
 // those lights had, so that it can be put back after a crash.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace host::leds {
@@ -22,6 +23,8 @@ class LightsLock {
 
   enum class Result { taken, heldElsewhere, failed };
   Result take(std::string& error);
+  // As take, trying again while another process holds the lock, for up to `wait`.
+  Result takeWithin(std::chrono::milliseconds wait, std::string& error);
   bool held() const { return fd_ >= 0; }
 
  private:

@@ -273,7 +273,7 @@ class X11Lights final : public RealLights {
   bool readLights(dv::LightState& out) override {
     std::lock_guard guard(lock_);
     unsigned leds = 0;
-    if (!readIndicators(display_, leds)) return false;
+    if (x11::connectionLost(display_) || !readIndicators(display_, leds)) return false;
     for (int n = 0; n < lightCount; ++n) {
       const int index = saved_.lights[n].index;
       lightOf(out, n) = index >= 0 && ((leds >> index) & 1u) != 0;
@@ -283,7 +283,7 @@ class X11Lights final : public RealLights {
 
   bool writeLights(const dv::LightState& lights) override {
     std::lock_guard guard(lock_);
-    if (restored_ || !prepare()) return false;
+    if (restored_ || x11::connectionLost(display_) || !prepare()) return false;
     dv::LightState wanted = lights;
     unsigned lockAffect = 0, lockValues = 0;
     for (int n = 0; n < lightCount; ++n) {
@@ -302,6 +302,11 @@ class X11Lights final : public RealLights {
     std::lock_guard guard(lock_);
     if (restored_) return restoredClean_;
     restored_ = true;
+    if (prepared_ && x11::connectionLost(display_)) {
+      message = "the X server went away before the keyboard lights were put back";
+      restoredClean_ = false;
+      return false;
+    }
     restoredClean_ = !prepared_ || putBack(display_, saved_, message);
     return restoredClean_;
   }

@@ -2,13 +2,22 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace host::x11 {
 namespace {
 
 std::mutex trapLock;
 std::map<Display*, int> failureCounts;
+std::set<Display*> lostConnections;
 XErrorHandler previousHandler = nullptr;
+
+// Instead of Xlib's exit(): the host learns of the loss on its own connection and
+// stops the saver; until then every use of this one fails.
+void markLost(Display* display, void*) {
+  std::lock_guard guard(trapLock);
+  lostConnections.insert(display);
+}
 
 int countFailure(Display* display, XErrorEvent* event) {
   {
@@ -30,14 +39,17 @@ void watch(Display* display) {
     installed = true;
   }
   failureCounts[display] = 0;
+  XSetIOErrorExitHandler(display, markLost, nullptr);
 }
 
 }  // namespace
 
+// A lost connection is left open: closing it would wait for a server that is gone.
 void DisplayCloser::operator()(Display* display) const {
   {
     std::lock_guard guard(trapLock);
     failureCounts.erase(display);
+    if (lostConnections.count(display) != 0) return;
   }
   XCloseDisplay(display);
 }
@@ -57,7 +69,13 @@ DisplayHandle adoptDisplay(Display* display) {
   return DisplayHandle(display);
 }
 
+bool connectionLost(Display* display) {
+  std::lock_guard guard(trapLock);
+  return lostConnections.count(display) != 0;
+}
+
 bool syncClean(Display* display) {
+  if (connectionLost(display)) return false;
   XSync(display, False);
   std::lock_guard guard(trapLock);
   int& count = failureCounts[display];

@@ -22,6 +22,9 @@ DisplayHandle openDisplay(const char* name, std::string& error);
 // A connection opened another way (XkbOpenDisplay, say), watched from now on.
 DisplayHandle adoptDisplay(Display* display);
 
+// True once the server went away under the connection; every use of it fails then.
+bool connectionLost(Display* display);
+
 // Waits until the server has answered everything sent on the connection; false if any
 // of it failed since the last check.
 bool syncClean(Display* display);

@@ -160,6 +160,10 @@ class GtkDialog : public ModuleTest {
     return result;
   }
 
+  // Shows the loaded module's dialog, takes its picture, closes it with Esc and
+  // compares the picture with the template's rectangles.
+  void expectLaidOutByTemplate();
+
   static std::optional<Shown> nextShown(ShownWindows& shown, Shown::Kind kind) {
     std::optional<Shown> next = shown.next();
     if (next && next->kind != kind) return std::nullopt;
@@ -194,6 +198,15 @@ uint32_t mostCommon(const dvtest::Screenshot& shot) {
 }
 
 TEST_F(GtkDialog, TheControlsLieWhereTheTemplatePutsThem) {
+  for (const char* name : {"tessmap", "bounce", "space", "ledwink"}) {
+    SCOPED_TRACE(name);
+    unload();
+    load(name);
+    expectLaidOutByTemplate();
+  }
+}
+
+void GtkDialog::expectLaidOutByTemplate() {
   dvtest::Screenshot shot;
   EXPECT_EQ(configureWhile([&](Typist& typist, ShownWindows& shown) {
               const auto dialog = nextShown(shown, Shown::Kind::dialog);

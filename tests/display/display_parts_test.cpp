@@ -51,7 +51,8 @@ TEST(Target, AGivenWindowWinsOverTheEnvironmentWhichStandsForTheRoot) {
       {{true, "", std::nullopt, "77"}, TargetKind::foreignWindow, 77},
       {{true, "", std::nullopt, nullptr}, TargetKind::rootWindow, 0},
       {{false, "", std::nullopt, ""}, TargetKind::fullScreen, 0},
-      {{true, "5", std::nullopt, nullptr}, std::nullopt, 0},
+      {{true, "5", std::nullopt, nullptr}, TargetKind::foreignWindow, 5},  // a preview's line
+      {{true, "5", std::nullopt, "77"}, TargetKind::foreignWindow, 5},
       {{false, "", std::nullopt, "junk"}, std::nullopt, 0},
   };
   for (const auto& c : cases) {

@@ -188,7 +188,7 @@ TEST_F(RunOnDisplay, EachModuleShowsItsFirstFrames) {
     kill(pid, SIGTERM);
     const auto finished = finish(pid);
     EXPECT_TRUE(shown) << "the screen never showed what the module drew";
-    EXPECT_EQ(finished.exitCode, 0) << finished.err;
+    EXPECT_EQ(finished.signal, SIGTERM) << finished.err;
     const auto journal = readJournal(trace_);
     ASSERT_FALSE(journal.empty());
     EXPECT_EQ(journal.front().fields.at("width"), "1024");
@@ -223,7 +223,8 @@ TEST_F(RunOnDisplay, StopSignalsEndTheRunCleanly) {
     ASSERT_TRUE(waitForDrawing(root_, before_));
     kill(running, signal);
     const auto finished = finish(running);
-    EXPECT_EQ(finished.exitCode, 0) << finished.err;
+    // After the clean stop the program ends by the signal, as a hack should.
+    EXPECT_EQ(finished.signal, signal) << finished.err;
     const auto journal = readJournal(trace_);
     EXPECT_TRUE(containsOp(journal, "WM_DESTROY"));
     expectEveryThreadEnded(journal);
@@ -246,9 +247,12 @@ class GivenWindow {
     XClearWindow(x, window_);
     XSync(x, False);
   }
-  ~GivenWindow() {
+  ~GivenWindow() { destroy(); }
+  void destroy() {
+    if (window_ == 0) return;
     XDestroyWindow(x_, window_);
     XSync(x_, False);
+    window_ = 0;
   }
   Window id() const { return window_; }
 
@@ -268,6 +272,8 @@ TEST_F(RunOnDisplay, DrawsIntoTheWindowItIsGiven) {
   };
   const HackCase cases[] = {
       {"-window-id", {boxmover, "-window-id", hex}, {}},
+      // XScreenSaver's settings window adds its preview window to a line that says -root.
+      {"--root --window-id", {boxmover, "--root", "--window-id", hex}, {}},
       {"XSCREENSAVER_WINDOW", {boxmover}, {{"XSCREENSAVER_WINDOW", std::to_string(given.id())}}},
   };
   for (const HackCase& hack : cases) {
@@ -279,7 +285,7 @@ TEST_F(RunOnDisplay, DrawsIntoTheWindowItIsGiven) {
     ASSERT_TRUE(waitForDrawing(given.id(), before));
     kill(running, SIGTERM);
     const auto finished = finish(running);
-    EXPECT_EQ(finished.exitCode, 0) << finished.err;
+    EXPECT_EQ(finished.signal, SIGTERM) << finished.err;
     const auto journal = readJournal(trace_);
     ASSERT_FALSE(journal.empty());
     EXPECT_EQ(journal.front().fields.at("width"), "320");
@@ -329,6 +335,111 @@ TEST_F(RunOnDisplayWithoutSharedMemory, EveryTargetShowsTheDrawing) {
   }
 }
 
+// What the program and Xlib said on stderr, a sanitizer's summary left out.
+std::vector<std::string> programLines(const std::string& err) {
+  std::vector<std::string> said;
+  for (const std::string& line : dvtest::lines(err)) {
+    if (line.rfind("dormivue", 0) == 0 || line.rfind("X", 0) == 0) said.push_back(line);
+  }
+  return said;
+}
+
+// XScreenSaver may destroy its window before the hack has ended; tessmap's pauses draw
+// nothing, so there the window's destruction itself must be seen.
+TEST_F(RunOnDisplay, AWindowTakenAwayEndsTheRunCleanly) {
+  for (const std::string& module : modulesToShow()) {
+    SCOPED_TRACE(module);
+    GivenWindow given(x_);
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%lx", given.id());
+    const Screenshot before = dvtest::takeScreenshot(x_, given.id());
+    const pid_t running = start({module, "-window-id", hex, "--leds", "simulated"});
+    ASSERT_TRUE(waitForDrawing(given.id(), before));
+    given.destroy();
+    const auto finished = finish(running);
+    EXPECT_EQ(finished.exitCode, 0) << finished.err;
+    EXPECT_TRUE(programLines(finished.err).empty()) << finished.err;
+    const auto journal = readJournal(trace_);
+    EXPECT_TRUE(containsOp(journal, "WM_DESTROY"));
+    expectEveryThreadEnded(journal);
+  }
+}
+
+TEST(RunWhenTheServerGoes, TheSaverStopsInOrderAndOneLineSaysWhy) {
+  dvtest::ScratchFolder folder;
+  const std::string trace = folder.file("trace.jsonl");
+  for (const std::string& module : modulesToShow()) {
+    SCOPED_TRACE(module);
+    auto server = std::make_unique<dvtest::XvfbServer>();
+    if (server->display().empty()) GTEST_SKIP() << server->error();
+    Display* x = server->connection();
+    XSetWindowBackground(x, DefaultRootWindow(x), desktopColour);
+    XClearWindow(x, DefaultRootWindow(x));
+    XSync(x, False);
+    const Screenshot before = dvtest::takeScreenshot(x, DefaultRootWindow(x));
+    // Real lights for ledwink: its drawing thread talks to the server too.
+    const pid_t running = dvtest::startDormivue(
+        folder, {"run", module, "--window", "320x240", "--leds", "x11", "--trace", trace},
+        {{"DISPLAY", server->display()}, {"SDL_AUDIODRIVER", "dummy"}});
+    ASSERT_TRUE(dvtest::waitUntil([&] {
+      const Screenshot shot = dvtest::takeScreenshot(x, DefaultRootWindow(x));
+      return shot.width == before.width && shot.rgb != before.rgb;
+    }));
+    server.reset();
+    const auto finished = dvtest::waitDormivue(folder, running);
+    EXPECT_NE(finished.exitCode, 0);
+    EXPECT_NE(finished.exitCode, -1) << "ended by a signal";
+    EXPECT_EQ(programLines(finished.err),
+              std::vector<std::string>{"dormivue: the X server went away; the saver was stopped"})
+        << finished.err;
+    const auto journal = readJournal(trace);
+    EXPECT_TRUE(containsOp(journal, "WM_DESTROY"));
+    expectEveryThreadEnded(journal);
+  }
+}
+
+// XScreenSaver's settings window runs the module's own program with the options of its
+// option file, and passes nothing for one left at its default: that then means the
+// default, not the value a previous run stored.
+TEST_F(RunOnDisplay, TheModuleProgramRunsWithTheOptionsItIsGiven) {
+  const std::string program =
+      std::filesystem::path(dvtest::dormivueProgram()).parent_path() / "dormivue-bounce";
+  GivenWindow given(x_);
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "0x%lx", given.id());
+  const struct {
+    std::vector<std::string> options;
+    const char* settings;  // the record the module loaded, as the journal shows it
+  } cases[] = {
+      // version, enabled, speed, lineCount, colourRun, blankFirst
+      {{"--speed", "4", "--lineCount", "7"}, "020001000100000004000000070000000a00000000000000"},
+      {{"--colourRun", "5", "--blankFirst", "1"},
+       "020001000100000002000000200000000500000001000000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings);
+    std::filesystem::remove(trace_);
+    const Screenshot before = dvtest::takeScreenshot(x_, given.id());
+    std::vector<std::string> args{"--root", "--window-id", hex, "--trace", trace_};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const pid_t running = dvtest::startProgram(
+        program, folder_, args, {{"DISPLAY", server_->display()}, {"SDL_AUDIODRIVER", "dummy"}});
+    ASSERT_TRUE(waitForDrawing(given.id(), before));
+    kill(running, SIGTERM);
+    const auto finished = finish(running);
+    EXPECT_EQ(finished.signal, SIGTERM) << finished.err;
+    const auto journal = readJournal(trace_);
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.front().fields.at("settings"), c.settings);
+  }
+  const auto refused =
+      dvtest::runProgram(program, folder_, {"--root", "--window-id", hex, "--lineCount", "700"},
+                         {{"DISPLAY", server_->display()}, {"SDL_AUDIODRIVER", "dummy"}});
+  EXPECT_NE(refused.exitCode, 0);
+  // The module's own check, through its dialog.
+  EXPECT_NE(refused.err.find("must be between 1 and 100"), std::string::npos) << refused.err;
+}
+
 TEST_F(RunOnDisplay, FailedStartExitsWithAMessage) {
   struct FailCase {
     const char* name;
@@ -365,7 +476,6 @@ TEST_F(RunOnDisplay, RefusesWhatItCannotServe) {
       {{boxmover, "--window", "8x8"}, {}, "cannot serve"},
       {{boxmover, "--window", "wide"}, {}, "--window wants"},
       {{boxmover, "-window-id", "0xZZ"}, {}, "window identifier"},
-      {{boxmover, "-root", "-window-id", "5"}, {}, "give one"},
       {{boxmover}, {{"XSCREENSAVER_WINDOW", "junk"}}, "XSCREENSAVER_WINDOW"},
       {{"no-such-module", "--seconds", "1"}, {}, "no-such-module"},
       {{boxmover, "-window-id", "0x7ffff01"}, {}, "no X window 0x7ffff01"},

@@ -123,7 +123,7 @@ TEST_F(RunOnWayland, FullScreenFillsTheOutputAndSigtermEndsItCleanly) {
   EXPECT_TRUE(dvtest::processAlive(running));
   kill(running, SIGTERM);
   const auto finished = finish(running);
-  EXPECT_EQ(finished.exitCode, 0) << finished.err;
+  EXPECT_EQ(finished.signal, SIGTERM) << finished.err;
   EXPECT_EQ(countOf(finished.err, notice), 1) << finished.err;
   const auto journal = readJournal(trace_);
   ASSERT_FALSE(journal.empty());
@@ -150,7 +150,7 @@ TEST_F(RunOnWayland, AWindowKeepsShowingNewFrames) {
   EXPECT_TRUE(moving && dvtest::processAlive(running));
   kill(running, SIGTERM);
   const auto finished = finish(running);
-  EXPECT_EQ(finished.exitCode, 0) << finished.err;
+  EXPECT_EQ(finished.signal, SIGTERM) << finished.err;
   expectEveryThreadEnded(readJournal(trace_));
 }
 

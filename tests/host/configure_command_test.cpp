@@ -108,7 +108,7 @@ TEST(ConfigureCommand, WithoutADisplayOrSetItHintsAtSet) {
   ScratchFolder folder;
   for (const char* display : {"", ":32767"}) {
     const auto result = dvtest::runDormivue(folder, {"configure", "space"},
-                                              {{"DISPLAY", display}, {"WAYLAND_DISPLAY", ""}});
+                                            {{"DISPLAY", display}, {"WAYLAND_DISPLAY", ""}});
     EXPECT_EQ(result.exitCode, 2) << "DISPLAY=" << display;
     EXPECT_THAT(result.err, HasSubstr("--set FIELD=VALUE (fields: enabled, speed, starCount)"));
     EXPECT_EQ(dvtest::lines(result.err).size(), 1u) << result.err;

@@ -81,8 +81,13 @@ TEST_F(LightsAfterExit, EveryStopSignalPutsTheLightsBack) {
       ASSERT_TRUE(patternLit(pid)) << dvtest::readFile(folder.file(".stderr"));
       kill(pid, signal);
       const auto result = dvtest::waitDormivue(folder, pid);
-      // A recording that a signal cut short is incomplete; a run simply ends.
-      EXPECT_EQ(result.exitCode, args[0] == "record" ? 128 + signal : 0) << result.err;
+      // A recording that a signal cut short is incomplete; a run ends by the signal after
+      // its clean stop, as an XScreenSaver hack does.
+      if (args[0] == "run") {
+        EXPECT_EQ(result.signal, signal) << result.err;
+      } else {
+        EXPECT_EQ(result.exitCode, 128 + signal) << result.err;
+      }
       expectLightsAsBefore();
     }
   }

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "dormivue/inspect.h"
@@ -44,6 +45,52 @@ TEST(ModuleCommands, ListShowsTitleAndStateThatEnableAndDisableChange) {
   const auto enable = dvtest::runDormivue(folder, {"enable", dvtest::boxmoverPath()});
   ASSERT_EQ(enable.exitCode, 0) << enable.err;
   EXPECT_EQ(enable.out, "Boxmover: enabled\n");
+}
+
+TEST(ModuleCommands, AModuleIsNamedByItsFileNameOrItsTitleInAnyCase) {
+  const std::map<std::string, std::string> realModules{{"DORMIVUE_MODULE_PATH", DV_MODULE_DIR}};
+  for (const char* name : {"bounce", "caromel", "CAROMEL", "Bounce"}) {
+    SCOPED_TRACE(name);
+    ScratchFolder folder;
+    const auto result = dvtest::runDormivue(folder, {"disable", name}, realModules);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "Caromel: disabled\n");
+  }
+  ScratchFolder folder;
+  const auto unknown = dvtest::runDormivue(folder, {"disable", "caromels"}, realModules);
+  EXPECT_NE(unknown.exitCode, 0);
+  EXPECT_THAT(unknown.err, HasSubstr("caromels"));
+}
+
+// The program copied to a bin/ of its own, away from the build tree and its modules;
+// its library comes along, as it would with a copied installation.
+std::string copyProgramWithoutModules(const ScratchFolder& folder) {
+  namespace fs = std::filesystem;
+  fs::create_directories(folder.file("copy/bin"));
+  const fs::path program = dvtest::dormivueProgram();
+  const std::string copy = folder.file("copy/bin/dormivue");
+  fs::copy_file(program, copy);
+  // A copy, not a link: the platform library looks for the modules beside itself.
+  fs::create_directories(folder.file("copy/lib"));
+  for (const auto& entry : fs::directory_iterator(program.parent_path().parent_path() / "lib")) {
+    fs::copy_file(entry.path(), folder.file("copy/lib/" + entry.path().filename().string()));
+  }
+  return copy;
+}
+
+TEST(ModuleCommands, AProgramWithoutItsModulesSaysWhereItLookedAndFails) {
+  ScratchFolder folder;
+  const std::string program = copyProgramWithoutModules(folder);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"list"}, std::vector<std::string>{"enable", "tessmap"}}) {
+    SCOPED_TRACE(args[0]);
+    // The build's runpath would find the build tree's library, and its modules.
+    const auto result =
+        dvtest::runProgram(program, folder, args, {{"LD_LIBRARY_PATH", folder.file("copy/lib")}});
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_THAT(result.err, HasSubstr(folder.file("copy/")));  // where it looked
+    EXPECT_THAT(result.err, HasSubstr("DORMIVUE_MODULE_PATH"));
+  }
 }
 
 void store(const char* app, const char* key, std::initializer_list<uint32_t> words) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 #include "x11_fixture.h"
 
@@ -99,6 +100,21 @@ TEST_F(LightsChoice, OnlyOneOpenerDrivesTheRealLights) {
     auto third = host::leds::openLights("x11", false, notice);
     EXPECT_NE(third, nullptr) << notice;
   }
+}
+
+TEST_F(LightsChoice, ALockLetGoOfWhileWaitingIsTaken) {
+  std::string notice;
+  auto first = host::leds::openLights("x11", false, notice);
+  ASSERT_NE(first, nullptr) << notice;
+  std::thread ending([&first] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    first.reset();
+  });
+  // The bound is far above the owner's end, so that a slow machine still sees it go.
+  auto second = host::leds::openLights("x11", false, notice, std::chrono::seconds(30));
+  ending.join();
+  EXPECT_NE(second, nullptr) << notice;
+  EXPECT_EQ(notice, "");
 }
 
 // A child that takes the lights, lights them all and is killed before it can put

@@ -34,9 +34,17 @@ check_contents() {
 ./usr/lib/dormivue/modules/space.so
 ./usr/lib/dormivue/modules/tessmap.so
 ./usr/lib/dormivue/platform/libdormivue-platform.so
+./usr/libexec/xscreensaver/dormivue-bounce
+./usr/libexec/xscreensaver/dormivue-ledwink
+./usr/libexec/xscreensaver/dormivue-space
+./usr/libexec/xscreensaver/dormivue-tessmap
 ./usr/share/doc/dormivue/changelog.gz
 ./usr/share/doc/dormivue/copyright
 ./usr/share/man/man1/dormivue.1.gz
+./usr/share/xscreensaver/config/dormivue-bounce.xml
+./usr/share/xscreensaver/config/dormivue-ledwink.xml
+./usr/share/xscreensaver/config/dormivue-space.xml
+./usr/share/xscreensaver/config/dormivue-tessmap.xml
 LIST
   # Files only: a stray install (a test helper, a header) shows up as a difference.
   dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort >"$actual"

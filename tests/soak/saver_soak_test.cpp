@@ -16,7 +16,7 @@ constexpr bool judgesMemory = false;
 #else
 constexpr bool judgesMemory = true;
 #endif
-constexpr int64_t residentSlack = 2 << 20;
+constexpr int64_t residentSlack = 512 << 10;
 
 class SaverSoak : public ModuleTest, public ::testing::WithParamInterface<const char*> {
  protected:

@@ -106,6 +106,10 @@ pid_t forkWith(const ScratchFolder& folder, const std::vector<std::string>& args
 
 }  // namespace
 
+std::string dormivueProgram() {
+  return DV_DORMIVUE_PROGRAM;
+}
+
 std::string boxmoverPath() {
   return std::string(DV_HOST_TEST_MODULE_DIR) + "/boxmover.so";
 }
@@ -157,7 +161,13 @@ std::string unfinishedFile(const ScratchFolder& folder, const std::string& name)
 
 pid_t startDormivue(const ScratchFolder& folder, const std::vector<std::string>& args,
                     const std::map<std::string, std::string>& env) {
-  std::vector<std::string> argv{DV_DORMIVUE_PROGRAM};
+  return startProgram(DV_DORMIVUE_PROGRAM, folder, args, env);
+}
+
+pid_t startProgram(const std::string& program, const ScratchFolder& folder,
+                   const std::vector<std::string>& args,
+                   const std::map<std::string, std::string>& env) {
+  std::vector<std::string> argv{program};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<std::string> environment = environmentFor(folder, env);
   auto argvPointers = pointersTo(argv);
@@ -197,6 +207,8 @@ ProgramResult waitDormivue(const ScratchFolder& folder, pid_t pid, int boundSeco
       waitpid(pid, &status, 0);
     } else if (WIFEXITED(status)) {
       result.exitCode = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+      result.signal = WTERMSIG(status);
     }
   }
   result.out = readFile(folder.file(outName));
@@ -207,6 +219,12 @@ ProgramResult waitDormivue(const ScratchFolder& folder, pid_t pid, int boundSeco
 ProgramResult runDormivue(const ScratchFolder& folder, const std::vector<std::string>& args,
                           const std::map<std::string, std::string>& env) {
   return waitDormivue(folder, startDormivue(folder, args, env));
+}
+
+ProgramResult runProgram(const std::string& program, const ScratchFolder& folder,
+                         const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& env) {
+  return waitDormivue(folder, startProgram(program, folder, args, env));
 }
 
 bool waitUntil(const std::function<bool()>& ready, int boundSeconds) {

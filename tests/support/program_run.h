@@ -15,9 +15,13 @@ namespace dvtest {
 
 struct ProgramResult {
   int exitCode = -1;  // -1: ended by a signal, or killed after the bound
+  int signal = 0;     // the signal it ended by, when it did (not the bound's kill)
   std::string out;
   std::string err;
 };
+
+// The dormivue program of this build.
+std::string dormivueProgram();
 
 // The small module of the host's tests.
 std::string boxmoverPath();
@@ -49,6 +53,13 @@ std::string unfinishedFile(const ScratchFolder& folder, const std::string& name)
 // DORMIVUE_MODULE_PATH, with the private profile and runtime folder, then `env`.
 pid_t startDormivue(const ScratchFolder& folder, const std::vector<std::string>& args,
                     const std::map<std::string, std::string>& env = {});
+// The same with another program file: a copy of dormivue, or a link to it.
+pid_t startProgram(const std::string& program, const ScratchFolder& folder,
+                   const std::vector<std::string>& args,
+                   const std::map<std::string, std::string>& env = {});
+ProgramResult runProgram(const std::string& program, const ScratchFolder& folder,
+                         const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& env = {});
 // Waits for the program, killing it after `boundSeconds`; its exit code and output.
 ProgramResult waitDormivue(const ScratchFolder& folder, pid_t pid, int boundSeconds = 120);
 ProgramResult runDormivue(const ScratchFolder& folder, const std::vector<std::string>& args,

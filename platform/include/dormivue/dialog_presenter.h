@@ -117,7 +117,8 @@ DV_API void setDialogPresenter(DialogPresenter* presenter);
 DV_API std::string lastDialogError();
 DV_API std::string windowText(HWND window);
 
-// The image of a module's icon whose side is closest to `side`, as 0xAARRGGBB pels
+// The image of a module's icon whose side is closest to `side` among those that show
+// anything, as 0xAARRGGBB pels
 // (row 0 at the top, alpha 0 where transparent); false when there is none.
 struct IconPicture {
   int width = 0;

@@ -83,7 +83,8 @@ class KeyboardBackend {
 };
 DV_API void setKeyboardBackend(std::unique_ptr<KeyboardBackend> backend);  // null: simulated
 // One entry for every set that reached the backend, whether or not it changed a light
-// (a set with the lights as they were shows as an entry equal to the one before).
+// (a set with the lights as they were shows as an entry equal to the one before); the
+// most recent 4,096 sets.
 DV_API std::vector<LightChange> keyboardTimeline();
 DV_API LightState currentLights();  // the backend's, else the last known
 
@@ -123,6 +124,9 @@ DV_API bool profileReadFailed(const std::string& app, const std::string& key);
 // Ends the waits for another program's lock on the profile, now and from then on.
 // Safe from any thread, a signal watcher's too.
 DV_API void cancelProfileWaits();
+// Closes the profile's connection now (the next use opens it again), for a process
+// that is about to end without running its exit handlers (by a signal).
+DV_API void closeProfile();
 struct ProfileEntry {
   std::string app;
   std::string key;

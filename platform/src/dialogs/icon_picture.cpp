@@ -16,10 +16,21 @@ std::optional<LONG> indexOfPel(char pel) {
   return std::nullopt;
 }
 
+bool hasVisiblePel(const DvIconImage& image) {
+  if (image.pels == nullptr) return false;
+  const size_t count = static_cast<size_t>(image.width) * image.height;
+  for (size_t i = 0; i < count; ++i) {
+    if (indexOfPel(image.pels[i])) return true;
+  }
+  return false;
+}
+
+// Some icons leave their small image fully transparent and draw only the large one.
 const DvIconImage* closestImage(const DvIcon& icon, int side) {
   const DvIconImage* best = nullptr;
   for (ULONG i = 0; i < icon.imageCount; ++i) {
     const DvIconImage& image = icon.images[i];
+    if (!hasVisiblePel(image)) continue;
     if (best == nullptr || std::abs(image.width - side) < std::abs(best->width - side)) {
       best = &image;
     }
@@ -32,7 +43,7 @@ const DvIconImage* closestImage(const DvIcon& icon, int side) {
 bool moduleIconPicture(HMODULE module, ULONG id, int side, IconPicture& out) {
   const DvIcon* icon = resources::findIcon(module, id);
   const DvIconImage* image = icon != nullptr ? closestImage(*icon, side) : nullptr;
-  if (image == nullptr || image->pels == nullptr) return false;
+  if (image == nullptr) return false;
   out.width = image->width;
   out.height = image->height;
   out.argb.assign(static_cast<size_t>(out.width) * out.height, 0);

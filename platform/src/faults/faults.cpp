@@ -17,8 +17,9 @@ struct FaultTable {
 };
 
 FaultTable& table() {
-  static FaultTable instance;
-  return instance;
+  // Never destroyed: a platform thread may still use it while the process exits.
+  static auto* instance = new FaultTable;
+  return *instance;
 }
 
 }  // namespace

@@ -19,8 +19,9 @@ struct SpaceTable {
 };
 
 SpaceTable& table() {
-  static SpaceTable instance;
-  return instance;
+  // Never destroyed: a platform thread may still use it while the process exits.
+  static auto* instance = new SpaceTable;
+  return *instance;
 }
 
 }  // namespace

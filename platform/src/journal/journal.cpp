@@ -29,8 +29,9 @@ void noteWrite(JournalFile& j, bool written) {
 }
 
 JournalFile& journalFile() {
-  static JournalFile instance;
-  return instance;
+  // Never destroyed: a platform thread may still use it while the process exits.
+  static auto* instance = new JournalFile;
+  return *instance;
 }
 
 void appendEscaped(std::string& out, const char* text) {

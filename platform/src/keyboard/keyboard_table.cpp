@@ -1,6 +1,7 @@
 // The system keyboard state table and the lock lights that follow it.
 #include <array>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -18,6 +19,7 @@ namespace {
 
 constexpr size_t tableSize = 256;
 constexpr BYTE toggled = 0x01;
+constexpr size_t timelineLength = 4096;
 
 struct KeyboardState {
   std::mutex lock;
@@ -26,14 +28,16 @@ struct KeyboardState {
   std::unique_ptr<KeyboardBackend> chosen;
   // The lights as last read or written: what currentLights falls back on.
   LightState known;
-  std::vector<LightChange> timeline;
+  // The most recent sets only: a saver that blinks for days must not keep every one.
+  std::deque<LightChange> timeline;
 
   KeyboardBackend& backend() { return chosen ? *chosen : simulated; }
 };
 
 KeyboardState& state() {
-  static KeyboardState instance;
-  return instance;
+  // Never destroyed: a platform thread may still use it while the process exits.
+  static auto* instance = new KeyboardState;
+  return *instance;
 }
 
 LightState lightsOf(const BYTE* table) {
@@ -70,6 +74,7 @@ BOOL setTable(const BYTE* table) {
   if (!s.backend().writeLights(lights)) return FALSE;
   s.known = lights;
   s.timeline.push_back(LightChange{sched::nowMicros(), lights});
+  if (s.timeline.size() > timelineLength) s.timeline.pop_front();
   return TRUE;
 }
 
@@ -132,7 +137,7 @@ void setSimulatedLights(const LightState& lights) {
 std::vector<LightChange> keyboardTimeline() {
   auto& s = keyboard::state();
   std::lock_guard guard(s.lock);
-  return s.timeline;
+  return {s.timeline.begin(), s.timeline.end()};
 }
 
 LightState currentLights() {

@@ -103,9 +103,10 @@ APIRET loadModule(PSZ failName, ULONG failNameSize, PCSZ moduleName, PHMODULE mo
       return fail({ERROR_FILE_NOT_FOUND, "no module file " + search.path}, moduleName, failName,
                   failNameSize);
     }
-    return fail({ERROR_MOD_NOT_FOUND, std::string("module ") + moduleName +
-                                          " is in none of the folders " + joined(search.searched)},
-                moduleName, failName, failNameSize);
+    return fail(
+        {ERROR_MOD_NOT_FOUND, std::string("module ") + moduleName + " is in none of the folders " +
+                                  joined(search.searched) + " (DORMIVUE_MODULE_PATH adds folders)"},
+        moduleName, failName, failNameSize);
   }
   const std::string file = canonicalPath(search.path);
   if (const HMODULE known = referenceByFile(file)) {

@@ -6,8 +6,9 @@
 namespace dv::loader {
 
 LoaderState& state() {
-  static LoaderState instance;
-  return instance;
+  // Never destroyed: a platform thread may still use it while the process exits.
+  static auto* instance = new LoaderState;
+  return *instance;
 }
 
 LoadedModule* findModule(LoaderState& s, HMODULE module) {

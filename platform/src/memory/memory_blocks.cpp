@@ -17,8 +17,9 @@ struct BlockTable {
 };
 
 BlockTable& blockTable() {
-  static BlockTable instance;
-  return instance;
+  // Never destroyed: a platform thread may still use it while the process exits.
+  static auto* instance = new BlockTable;
+  return *instance;
 }
 
 }  // namespace

@@ -69,6 +69,10 @@ bool profileReadFailed(const std::string& app, const std::string& key) {
   return profile::ProfileStore::instance().readFailed(app, key);
 }
 
+void closeProfile() {
+  profile::ProfileStore::instance().closeNow();
+}
+
 void cancelProfileWaits() {
   profile::cancelWaits();
 }

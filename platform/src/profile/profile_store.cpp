@@ -98,9 +98,26 @@ std::string columnText(sqlite3_stmt* statement, int column) {
 
 }  // namespace
 
+// Never destroyed: a platform thread may still use it while the process exits. The
+// connection is closed at exit, unless a thread is inside the store just then, so that
+// SQLite folds its write-ahead log back into the file and removes it.
 ProfileStore& ProfileStore::instance() {
-  static ProfileStore store;
-  return store;
+  static auto* store = [] {
+    auto* made = new ProfileStore;
+    std::atexit([] { instance().closeAtExit(); });
+    return made;
+  }();
+  return *store;
+}
+
+void ProfileStore::closeNow() {
+  std::lock_guard guard(lock_);
+  close();
+}
+
+void ProfileStore::closeAtExit() {
+  std::unique_lock guard(lock_, std::try_to_lock);
+  if (guard.owns_lock()) close();
 }
 
 ProfileStore::~ProfileStore() {

@@ -36,6 +36,7 @@ class ProfileStore {
   bool list(const std::string& app, std::vector<ProfileEntry>& out, std::string& error);
   // True while the last read of that entry failed for another reason than its absence.
   bool readFailed(const std::string& app, const std::string& key);
+  void closeNow();
 
  private:
   enum class State { closed, open, unusable };
@@ -49,6 +50,7 @@ class ProfileStore {
   bool openReadOnly(const std::string& file);
   bool prepareTable(const std::string& file);
   void close();
+  void closeAtExit();
   // Called with the result code of a failed step; damage makes the profile unusable.
   void stepFailed(int rc, const std::string& message, const char* what);
   void reportDamaged(const std::string& file, const std::string& reason);

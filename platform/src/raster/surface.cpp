@@ -12,8 +12,9 @@ constexpr const char* builtinDesktopName = "built-in";
 }
 
 Surface& Surface::screen() {
-  static Surface instance;
-  return instance;
+  // Never destroyed: a platform thread may still use it while the process exits.
+  static auto* instance = new Surface;
+  return *instance;
 }
 
 Surface::Surface()

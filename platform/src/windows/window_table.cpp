@@ -7,8 +7,9 @@
 namespace dv::windows {
 
 WindowTable& table() {
-  static WindowTable instance;
-  return instance;
+  // Never destroyed: a platform thread may still use it while the process exits.
+  static auto* instance = new WindowTable;
+  return *instance;
 }
 
 Window* findWindow(WindowTable& t, HWND hwnd) {

@@ -1,0 +1,28 @@
+#include <cstdio>
+#include <filesystem>
+
+#include "commands/commands.h"
+#include "exit_codes.h"
+#include "platform_session.h"
+#include "program_name.h"
+#include "saver_module.h"
+#include "xscreensaver_options.h"
+
+namespace host {
+
+int printXscreensaverOptions(const Options& options) {
+  std::string error;
+  PlatformSession session;
+  if (!session.open(error)) return reportFailure(error);
+  auto module = SaverModule::loadByNameOrTitle(options.module, session.anchorBlock(),
+                                               options.profileApp, error);
+  if (!module) return reportFailure(error);
+  const DvSettingsTable* table = module->settingsTable();
+  if (table == nullptr) return reportFailure(module->name() + " keeps no settings");
+  const std::string program =
+      moduleProgramPrefix + std::filesystem::path(module->fileName()).stem().string();
+  std::fputs(xscreensaverOptions(program, module->resourceTitle(), *table).c_str(), stdout);
+  return exitSuccess;
+}
+
+}  // namespace host

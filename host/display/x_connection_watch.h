@@ -1,0 +1,30 @@
+// X errors that end a run instead of the process. Xlib's own handlers call exit()
+// while the module's threads still draw; these only record what happened, and the
+// host thread then stops the saver in order.
+#pragma once
+
+#include <cstdint>
+
+union SDL_Event;
+struct SDL_Window;
+
+namespace host::display {
+
+enum class XLoss { none, windowGone, serverGone };
+
+// Takes over Xlib's error handlers for the whole process, before SDL first touches a
+// foreign window (a hack's, 0 for none): its owner may destroy it at any moment.
+void trapXErrors(uint64_t foreignWindow);
+// Then, with the window open: the connection's loss and the foreign window's
+// destruction end the run.
+void watchXConnection(SDL_Window* window);
+// Called for every event the presentation loop takes.
+void noteXEvent(const SDL_Event& event);
+XLoss xLoss();
+// The watched connection's socket, for the loop to wait on; -1 when there is none.
+int xConnectionDescriptor();
+// Before SDL closes the connection and puts Xlib's own handler back: the errors still
+// on their way are taken here.
+void settleXErrors();
+
+}  // namespace host::display
