@@ -330,7 +330,7 @@ TEST_F(RunOnDisplayWithoutSharedMemory, EveryTargetShowsTheDrawing) {
     const Screenshot shown = shot_;
     kill(running, SIGTERM);
     const auto finished = finish(running);
-    EXPECT_EQ(finished.exitCode, 0) << finished.err;
+    EXPECT_EQ(finished.signal, SIGTERM) << finished.err;
     EXPECT_GT(drawnPelsShown(readJournal(trace_), before, shown), 0);
   }
 }
