@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "commands/commands.h"
-#include "dialogs/gtk_presenter.h"
+#include "dialogs/gtk_plugin_loader.h"
 #include "dialogs/set_values.h"
 #include "exit_codes.h"
 #include "platform_session.h"
@@ -34,18 +34,26 @@ int setValues(SaverModule& module, const std::vector<std::string>& values) {
   return reportFailure(outcome.messages.front());
 }
 
+std::string setValuesHint(SaverModule& module) {
+  const DvSettingsTable* table = module.settingsTable();
+  const DvDialog* dialog = module.configurationDialog();
+  const std::string fields =
+      table != nullptr && dialog != nullptr ? settableFields(*table, *dialog) : "";
+  return "set values with --set FIELD=VALUE (fields: " + fields + ")";
+}
+
 int showDialog(SaverModule& module) {
   std::string error;
-  std::unique_ptr<GtkPresenter> presenter = GtkPresenter::open(error);
+  GtkOpenFailure failure = GtkOpenFailure::none;
+  std::unique_ptr<dv::DialogPresenter> presenter = openGtkPresenter(error, failure);
+  if (failure == GtkOpenFailure::plugin) {
+    // A broken installation, not a wrong command line.
+    return reportFailure("the GTK dialog cannot be loaded (" + error + "); " +
+                         setValuesHint(module));
+  }
   if (!presenter) {
-    const DvSettingsTable* table = module.settingsTable();
-    const DvDialog* dialog = module.configurationDialog();
-    const std::string fields =
-        table != nullptr && dialog != nullptr ? settableFields(*table, *dialog) : "";
-    std::fprintf(stderr,
-                 "dormivue: no display for the dialog (%s); set values with "
-                 "--set FIELD=VALUE (fields: %s)\n",
-                 error.c_str(), fields.c_str());
+    std::fprintf(stderr, "dormivue: no display for the dialog (%s); %s\n", error.c_str(),
+                 setValuesHint(module).c_str());
     return exitUsage;
   }
   dv::setDialogPresenter(presenter.get());

@@ -33,6 +33,7 @@ check_contents() {
 ./usr/lib/dormivue/modules/ledwink.so
 ./usr/lib/dormivue/modules/space.so
 ./usr/lib/dormivue/modules/tessmap.so
+./usr/lib/dormivue/platform/libdormivue-gtk-dialog.so
 ./usr/lib/dormivue/platform/libdormivue-platform.so
 ./usr/libexec/xscreensaver/dormivue-bounce
 ./usr/libexec/xscreensaver/dormivue-ledwink
@@ -52,7 +53,7 @@ LIST
 
   local depends
   depends=$(dpkg-deb -f "$deb" Depends)
-  for library in libc6 libsdl2-2.0-0 libsqlite3-0; do
+  for library in libc6 libsdl2-2.0-0 libsqlite3-0 libgtk-3-0; do
     [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
   done
 
@@ -70,8 +71,35 @@ LIST
   done
   [ "$(wc -l <<<"$listing")" -eq 4 ] || fail "dormivue list shows more than the four modules"
 
+  check_gtk_plugin
+
   zcat "$work/root/usr/share/man/man1/dormivue.1.gz" | grep -q '^\.TH DORMIVUE 1' ||
     fail "the manual page is not dormivue(1)"
+}
+
+# Only configure maps GTK, from the plugin beside the platform library; without the
+# plugin it says so in one line.
+check_gtk_plugin() {
+  local program="$work/root/usr/bin/dormivue" plugin="$work/root/usr/lib/dormivue/platform/libdormivue-gtk-dialog.so"
+  if readelf -d "$program" | grep -E 'NEEDED.*lib(gtk|gdk)-3'; then
+    fail "dormivue itself is linked against GTK"
+  fi
+  run_configure() {
+    env -u DISPLAY -u WAYLAND_DISPLAY -u DORMIVUE_MODULE_PATH USER_INI="$work/profile.db" \
+      XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" "$program" configure bounce \
+      2>"$work/configure.err"
+  }
+  local status=0
+  run_configure || status=$?
+  [ "$status" -eq 2 ] && grep -q 'no display for the dialog' "$work/configure.err" ||
+    { cat "$work/configure.err"; fail "configure without a display: status $status"; }
+  rm "$plugin"
+  status=0
+  run_configure || status=$?
+  cat "$work/configure.err"
+  [ "$status" -eq 1 ] && [ "$(wc -l <"$work/configure.err")" -eq 1 ] &&
+    grep -q 'the GTK dialog cannot be loaded' "$work/configure.err" ||
+    fail "configure without its plugin: status $status"
 }
 
 check_lintian() {

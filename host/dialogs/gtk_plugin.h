@@ -1,0 +1,18 @@
+// The entry point of the GTK dialog plugin. The plugin is a library of its own so
+// that only `configure` loads GTK; every other command stays free of it.
+#pragma once
+
+#include <string>
+
+#include "dormivue/dialog_presenter.h"
+
+namespace host {
+
+constexpr const char* gtkPluginFile = "libdormivue-gtk-dialog.so";
+constexpr const char* gtkPluginEntry = "dvOpenGtkPresenter";
+
+// Null, with the reason in *error, when GTK cannot reach a display. The caller owns
+// the presenter and deletes it through its virtual destructor.
+using OpenGtkPresenterFn = dv::DialogPresenter* (*)(std::string* error);
+
+}  // namespace host

@@ -1,0 +1,10 @@
+#include <type_traits>
+
+#include "dialogs/gtk_plugin.h"
+#include "dialogs/gtk_presenter.h"
+
+extern "C" __attribute__((visibility("default"))) dv::DialogPresenter* dvOpenGtkPresenter(
+    std::string* error) {
+  static_assert(std::is_same_v<decltype(&dvOpenGtkPresenter), host::OpenGtkPresenterFn>);
+  return host::GtkPresenter::open(*error).release();
+}

@@ -1,0 +1,45 @@
+#include "dialogs/gtk_plugin_loader.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+
+#include "dialogs/gtk_plugin.h"
+
+namespace host {
+namespace {
+
+// Beside the platform library, wherever the program's runpath found that: the build
+// tree and an installed tree alike. Not left to dlopen's own search, which a
+// sanitizer's dlopen interceptor runs without the program's runpath.
+std::string pluginPath() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&dv::setDialogPresenter), &info) != 0 &&
+      info.dli_fname != nullptr) {
+    const std::filesystem::path platform(info.dli_fname);
+    if (platform.has_parent_path()) return (platform.parent_path() / gtkPluginFile).string();
+  }
+  return gtkPluginFile;
+}
+
+}  // namespace
+
+std::unique_ptr<dv::DialogPresenter> openGtkPresenter(std::string& error, GtkOpenFailure& failure) {
+  void* plugin = dlopen(pluginPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (plugin == nullptr) {
+    failure = GtkOpenFailure::plugin;
+    error = dlerror();
+    return nullptr;
+  }
+  auto open = reinterpret_cast<OpenGtkPresenterFn>(dlsym(plugin, gtkPluginEntry));
+  if (open == nullptr) {
+    failure = GtkOpenFailure::plugin;
+    error = std::string(gtkPluginFile) + " has no " + gtkPluginEntry;
+    return nullptr;
+  }
+  std::unique_ptr<dv::DialogPresenter> presenter(open(&error));
+  failure = presenter ? GtkOpenFailure::none : GtkOpenFailure::display;
+  return presenter;
+}
+
+}  // namespace host
