@@ -94,7 +94,8 @@ std::unique_ptr<SaverWindow> SaverWindow::open(const DisplayTarget& target, std:
   SDL_Window* window = foreign ? adoptWindow(target, error) : createOwnWindow(target, error);
   if (window == nullptr) return nullptr;
   std::unique_ptr<SaverWindow> saver(new SaverWindow(window, foreign));
-  if (foreign && !saver->refreshSurface()) {
+  saver->presenter_ = XImagePresenter::open(window);
+  if (foreign && !saver->presenter_ && !saver->refreshSurface()) {
     error = std::string("cannot draw into the window (") + SDL_GetError() + ")";
     return nullptr;
   }
@@ -106,8 +107,13 @@ SaverWindow::SaverWindow(SDL_Window* window, bool foreign) : window_(window), fo
 }
 
 SaverWindow::~SaverWindow() {
-  // SDL would wait for the server's answer for ever.
-  if (xLoss() == XLoss::serverGone) return;
+  // SDL would wait for the server's answer for ever, and so would the image's release:
+  // the process ends soon and takes both with it.
+  if (xLoss() == XLoss::serverGone) {
+    static_cast<void>(presenter_.release());
+    return;
+  }
+  presenter_.reset();
   SDL_DestroyWindow(window_);
 }
 
@@ -141,6 +147,7 @@ void SaverWindow::show() {
 
 void SaverWindow::surfaceChanged() {
   surfaceValid_ = false;
+  if (presenter_) presenter_->sizeChanged();
 }
 
 bool SaverWindow::refreshSurface() {
@@ -152,6 +159,14 @@ bool SaverWindow::refreshSurface() {
 }
 
 void SaverWindow::present(const std::vector<RECTL>& rects) {
+  if (presenter_) {
+    presenter_->present(rects);
+  } else {
+    presentOnSurface(rects);
+  }
+}
+
+void SaverWindow::presentOnSurface(const std::vector<RECTL>& rects) {
   if (rects.empty() || !refreshSurface()) return;
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   const int32_t screenW = dv::screenWidth();

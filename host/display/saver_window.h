@@ -1,5 +1,6 @@
 // The SDL window the saver shows in, and the copy of the platform screen's dirty area
-// into it. Uses the window surface only: no renderer, no OpenGL.
+// into it. On X11 through our own image shared with the server, elsewhere through the
+// window surface: no renderer, no OpenGL.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "display/display_target.h"
+#include "display/x_image_presenter.h"
 #include "dormivue/types.h"
 
 struct SDL_Window;
@@ -48,6 +50,7 @@ class SaverWindow {
  private:
   SaverWindow(SDL_Window* window, bool foreign);
   bool refreshSurface();
+  void presentOnSurface(const std::vector<RECTL>& rects);
 
   SDL_Window* window_;
   bool foreign_;
@@ -55,6 +58,8 @@ class SaverWindow {
   int32_t height_ = 0;
   bool surfaceValid_ = false;
   std::vector<uint32_t> staging_;
+  // X11 only; elsewhere SDL's window surface.
+  std::unique_ptr<XImagePresenter> presenter_;
 };
 
 }  // namespace host::display

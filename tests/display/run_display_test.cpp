@@ -107,7 +107,7 @@ constexpr unsigned long desktopColour = 0x405060;
 class RunOnDisplay : public ::testing::Test {
  protected:
   void SetUp() override {
-    server_ = std::make_unique<dvtest::XvfbServer>();
+    server_ = std::make_unique<dvtest::XvfbServer>(1024, 768, serverOptions());
     if (server_->display().empty()) GTEST_SKIP() << server_->error();
     x_ = server_->connection();
     root_ = DefaultRootWindow(x_);
@@ -129,6 +129,8 @@ class RunOnDisplay : public ::testing::Test {
     env.emplace("SDL_AUDIODRIVER", "dummy");
     return dvtest::startDormivue(folder_, args, env);
   }
+
+  virtual std::vector<std::string> serverOptions() const { return {}; }
 
   dvtest::ProgramResult finish(pid_t pid) { return dvtest::waitDormivue(folder_, pid); }
 
@@ -294,6 +296,43 @@ TEST_F(RunOnDisplay, DrawsIntoTheWindowItIsGiven) {
     const auto kept = std::count(shot_.rgb.begin(), shot_.rgb.end(), GivenWindow::background);
     EXPECT_GT(kept, static_cast<long>(shot_.rgb.size() / 2));
     expectEveryThreadEnded(journal);
+  }
+}
+
+// A server that shares no memory with its clients (a remote one, say) is sent the
+// pels in the requests themselves; every kind of target still shows the drawing.
+class RunOnDisplayWithoutSharedMemory : public RunOnDisplay {
+ protected:
+  std::vector<std::string> serverOptions() const override { return {"-extension", "MIT-SHM"}; }
+};
+
+TEST_F(RunOnDisplayWithoutSharedMemory, EveryTargetShowsTheDrawing) {
+  GivenWindow given(x_);
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "0x%lx", given.id());
+  struct TargetCase {
+    const char* name;
+    std::vector<std::string> args;
+    Window shown;
+  };
+  const TargetCase cases[] = {
+      {"full screen", {boxmover}, root_},
+      {"-root", {boxmover, "-root"}, root_},
+      {"-window-id", {boxmover, "-window-id", hex}, given.id()},
+  };
+  for (const TargetCase& target : cases) {
+    SCOPED_TRACE(target.name);
+    XClearWindow(x_, root_);
+    XClearWindow(x_, given.id());
+    XSync(x_, False);
+    const Screenshot before = dvtest::takeScreenshot(x_, target.shown);
+    const pid_t running = start(target.args);
+    ASSERT_TRUE(waitForDrawing(target.shown, before));
+    const Screenshot shown = shot_;
+    kill(running, SIGTERM);
+    const auto finished = finish(running);
+    EXPECT_EQ(finished.signal, SIGTERM) << finished.err;
+    EXPECT_GT(drawnPelsShown(readJournal(trace_), before, shown), 0);
   }
 }
 

@@ -45,7 +45,7 @@ bool XvfbServer::installed() {
   return false;
 }
 
-XvfbServer::XvfbServer(int width, int height) {
+XvfbServer::XvfbServer(int width, int height, std::vector<std::string> options) {
   if (!installed()) {
     error_ = "Xvfb is not installed";
     return;
@@ -57,14 +57,19 @@ XvfbServer::XvfbServer(int width, int height) {
   }
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   const std::string fd = std::to_string(fds[1]);
+  std::vector<std::string> words{"Xvfb", "-displayfd", fd,          "-screen", "0",
+                                 screen, "-noreset",   "-nolisten", "tcp"};
+  words.insert(words.end(), options.begin(), options.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   pid_ = fork();
   if (pid_ == 0) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     close(fds[0]);
     const int quiet = open("/dev/null", O_WRONLY);
     if (quiet >= 0) dup2(quiet, STDERR_FILENO);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-noreset",
-           "-nolisten", "tcp", static_cast<char*>(nullptr));
+    execvp("Xvfb", argv.data());
     _exit(127);
   }
   close(fds[1]);

@@ -18,7 +18,8 @@ class XvfbServer {
   static bool installed();
   // Starts the server and waits until it takes connections; when it does not,
   // display() is empty and error() says why.
-  explicit XvfbServer(int width = 1024, int height = 768);
+  // options go to Xvfb after the screen's ("-extension", "MIT-SHM" leaves that one out).
+  explicit XvfbServer(int width = 1024, int height = 768, std::vector<std::string> options = {});
   ~XvfbServer();
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;

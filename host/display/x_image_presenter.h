@@ -1,0 +1,44 @@
+// Copies the platform screen's dirty area into an X window through an image shared
+// with the server (MIT-SHM), or through plain image requests where memory cannot be
+// shared (a remote display). Works on SDL's own X connection and never waits for the
+// server. A server that reads the shared image late shows newer pels of an area that
+// the next present sends again, so the window always ends up right.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "dormivue/types.h"
+
+struct SDL_Window;
+
+namespace host::display {
+
+struct PresentedImage;
+
+class XImagePresenter {
+ public:
+  // Null when the window is not an X11 one or its pixels are not 32-bit 0xRRGGBB:
+  // the caller then keeps SDL's window surface.
+  static std::unique_ptr<XImagePresenter> open(SDL_Window* window);
+  ~XImagePresenter();
+  XImagePresenter(const XImagePresenter&) = delete;
+  XImagePresenter& operator=(const XImagePresenter&) = delete;
+
+  // Copies rects (platform coordinates, y up) and sends them.
+  void present(const std::vector<RECTL>& rects);
+  // After a size change: the image is made again at the window's new size.
+  void sizeChanged();
+
+ private:
+  struct Connection;
+  explicit XImagePresenter(std::unique_ptr<Connection> connection);
+  bool ensureImage();
+
+  std::unique_ptr<Connection> connection_;
+  std::unique_ptr<PresentedImage> image_;
+  bool sizeChanged_ = false;
+};
+
+}  // namespace host::display
