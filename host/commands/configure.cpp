@@ -71,7 +71,8 @@ int configureModule(const Options& options) {
   std::string error;
   PlatformSession session;
   if (!session.open(error)) return reportFailure(error);
-  auto module = SaverModule::load(options.module, session.anchorBlock(), options.profileApp, error);
+  auto module = SaverModule::loadByNameOrTitle(options.module, session.anchorBlock(),
+                                               options.profileApp, error);
   if (!module) return reportFailure(error);
   if (!options.setValues.empty()) return setValues(*module, options.setValues);
   return showDialog(*module);

@@ -171,7 +171,8 @@ int recordModule(const Options& options) {
   JournalGuard journal;
   PlatformSession session;
   if (!session.open(error)) return reportFailure(error);
-  auto module = SaverModule::load(options.module, session.anchorBlock(), options.profileApp, error);
+  auto module = SaverModule::loadByNameOrTitle(options.module, session.anchorBlock(),
+                                               options.profileApp, error);
   if (!module) return reportFailure(error);
   const std::string title = module->queryName();
   // Restart the clock, so that what happened before (a first run writing the

@@ -57,9 +57,23 @@ TEST(ModuleCommands, AModuleIsNamedByItsFileNameOrItsTitleInAnyCase) {
     EXPECT_EQ(result.out, "Caromel: disabled\n");
   }
   ScratchFolder folder;
+  // The commands that take a module all take its title.
+  const std::vector<std::vector<std::string>> byTitle{
+      {"record", "Caromel", "--seconds", "1", "--size", "64x48"},
+      {"configure", "caromel", "--set", "speed=3"},
+      {"enable", "CAROMEL"}};
+  for (const auto& args : byTitle) {
+    SCOPED_TRACE(args.front());
+    const auto result = dvtest::runDormivue(folder, args, realModules);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+  }
   const auto unknown = dvtest::runDormivue(folder, {"disable", "caromels"}, realModules);
   EXPECT_NE(unknown.exitCode, 0);
   EXPECT_THAT(unknown.err, HasSubstr("caromels"));
+  // Each folder searched is named once, though the module path and the folder beside the
+  // platform library are the same here.
+  const std::string searched = std::string(DV_MODULE_DIR) + ":" + DV_MODULE_DIR;
+  EXPECT_THAT(unknown.err, ::testing::Not(HasSubstr(searched))) << unknown.err;
 }
 
 // The program copied to a bin/ of its own, away from the build tree and its modules;

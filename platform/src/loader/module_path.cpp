@@ -53,7 +53,15 @@ std::vector<std::string> modulePath() {
     folders.insert(folders.end(), s.buildTreeDirs.begin(), s.buildTreeDirs.end());
   }
   if (std::string folder = installFolder(); !folder.empty()) folders.push_back(std::move(folder));
-  return folders;
+  // The build tree's folder and the one beside the library are the same when run from the
+  // build tree; a folder is searched, and named in messages, once.
+  std::vector<std::string> unique;
+  for (std::string& folder : folders) {
+    if (std::find(unique.begin(), unique.end(), folder) == unique.end()) {
+      unique.push_back(std::move(folder));
+    }
+  }
+  return unique;
 }
 
 void setBuildTreeModuleDirs(const std::vector<std::string>& dirs) {
