@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "commands/commands.h"
+#include "commands/named_module.h"
 #include "dialogs/gtk_plugin_loader.h"
 #include "dialogs/set_values.h"
 #include "exit_codes.h"
@@ -70,9 +71,7 @@ int showDialog(SaverModule& module) {
 int configureModule(const Options& options) {
   std::string error;
   PlatformSession session;
-  if (!session.open(error)) return reportFailure(error);
-  auto module = SaverModule::loadByNameOrTitle(options.module, session.anchorBlock(),
-                                               options.profileApp, error);
+  auto module = openNamedModule(session, options, error);
   if (!module) return reportFailure(error);
   if (!options.setValues.empty()) return setValues(*module, options.setValues);
   return showDialog(*module);

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "commands/commands.h"
+#include "commands/named_module.h"
 #include "platform_session.h"
 #include "saver_module.h"
 
@@ -9,9 +10,7 @@ namespace host {
 int setModuleEnabled(const Options& options, bool enabled) {
   std::string error;
   PlatformSession session;
-  if (!session.open(error)) return reportFailure(error);
-  auto module = SaverModule::loadByNameOrTitle(options.module, session.anchorBlock(),
-                                               options.profileApp, error);
+  auto module = openNamedModule(session, options, error);
   if (!module) return reportFailure(error);
   const std::string title = module->queryName();
   const char* state = enabled ? "enabled" : "disabled";

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "commands/commands.h"
+#include "commands/named_module.h"
 #include "desktop/picture_file.h"
 #include "dormivue/host_services.h"
 #include "output_file.h"
@@ -170,9 +171,7 @@ int recordModule(const Options& options) {
   LightsGuard lights;
   JournalGuard journal;
   PlatformSession session;
-  if (!session.open(error)) return reportFailure(error);
-  auto module = SaverModule::loadByNameOrTitle(options.module, session.anchorBlock(),
-                                               options.profileApp, error);
+  auto module = openNamedModule(session, options, error);
   if (!module) return reportFailure(error);
   const std::string title = module->queryName();
   // Restart the clock, so that what happened before (a first run writing the

@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "commands/commands.h"
+#include "commands/named_module.h"
 #include "exit_codes.h"
 #include "platform_session.h"
 #include "program_name.h"
@@ -13,9 +14,7 @@ namespace host {
 int printXscreensaverOptions(const Options& options) {
   std::string error;
   PlatformSession session;
-  if (!session.open(error)) return reportFailure(error);
-  auto module = SaverModule::loadByNameOrTitle(options.module, session.anchorBlock(),
-                                               options.profileApp, error);
+  auto module = openNamedModule(session, options, error);
   if (!module) return reportFailure(error);
   const DvSettingsTable* table = module->settingsTable();
   if (table == nullptr) return reportFailure(module->name() + " keeps no settings");

@@ -256,6 +256,12 @@ class GivenWindow {
     window_ = 0;
   }
   Window id() const { return window_; }
+  // The id as a hack's command line spells it.
+  std::string hex() const {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", window_);
+    return text;
+  }
 
  private:
   Display* x_;
@@ -264,8 +270,7 @@ class GivenWindow {
 
 TEST_F(RunOnDisplay, DrawsIntoTheWindowItIsGiven) {
   GivenWindow given(x_);
-  char hex[32];
-  std::snprintf(hex, sizeof hex, "0x%lx", given.id());
+  const std::string hex = given.hex();
   struct HackCase {
     const char* name;
     std::vector<std::string> args;
@@ -308,8 +313,7 @@ class RunOnDisplayWithoutSharedMemory : public RunOnDisplay {
 
 TEST_F(RunOnDisplayWithoutSharedMemory, EveryTargetShowsTheDrawing) {
   GivenWindow given(x_);
-  char hex[32];
-  std::snprintf(hex, sizeof hex, "0x%lx", given.id());
+  const std::string hex = given.hex();
   struct TargetCase {
     const char* name;
     std::vector<std::string> args;
@@ -351,8 +355,7 @@ TEST_F(RunOnDisplay, AWindowTakenAwayEndsTheRunCleanly) {
   for (const std::string& module : modulesToShow()) {
     SCOPED_TRACE(module);
     GivenWindow given(x_);
-    char hex[32];
-    std::snprintf(hex, sizeof hex, "0x%lx", given.id());
+    const std::string hex = given.hex();
     const Screenshot before = dvtest::takeScreenshot(x_, given.id());
     const pid_t running = start({module, "-window-id", hex, "--leds", "simulated"});
     ASSERT_TRUE(waitForDrawing(given.id(), before));
@@ -396,8 +399,7 @@ TEST_F(RunOnDisplay, TheDaemonTakingItsWindowEndsTheRunByItsSignal) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     GivenWindow given(x_);
-    char hex[32];
-    std::snprintf(hex, sizeof hex, "0x%lx", given.id());
+    const std::string hex = given.hex();
     const Screenshot before = dvtest::takeScreenshot(x_, given.id());
     if (c.gone == Gone::beforeStart) given.destroy();
     const pid_t running =
@@ -461,8 +463,7 @@ TEST_F(RunOnDisplay, TheModuleProgramRunsWithTheOptionsItIsGiven) {
   const std::string program =
       std::filesystem::path(dvtest::dormivueProgram()).parent_path() / "dormivue-bounce";
   GivenWindow given(x_);
-  char hex[32];
-  std::snprintf(hex, sizeof hex, "0x%lx", given.id());
+  const std::string hex = given.hex();
   const struct {
     std::vector<std::string> options;
     const char* settings;  // the record the module loaded, as the journal shows it
