@@ -148,6 +148,19 @@ class RunOnDisplay : public ::testing::Test {
     });
   }
 
+  // Runs the program until `shown` shows its drawing, then stops it with SIGTERM; false
+  // when nothing was drawn. `before` is the window as it was before the start.
+  bool drawThenTerminate(const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& env, Window shown,
+                         Screenshot& before, dvtest::ProgramResult& finished) {
+    before = dvtest::takeScreenshot(x_, shown);
+    const pid_t running = start(args, env);
+    const bool drawn = waitForDrawing(shown, before);
+    kill(running, SIGTERM);
+    finished = finish(running);
+    return drawn;
+  }
+
   dvtest::ScratchFolder folder_;
   std::unique_ptr<dvtest::XvfbServer> server_;
   Display* x_ = nullptr;
@@ -286,11 +299,9 @@ TEST_F(RunOnDisplay, DrawsIntoTheWindowItIsGiven) {
     SCOPED_TRACE(hack.name);
     XClearWindow(x_, given.id());
     XSync(x_, False);
-    const Screenshot before = dvtest::takeScreenshot(x_, given.id());
-    const pid_t running = start(hack.args, hack.env);
-    ASSERT_TRUE(waitForDrawing(given.id(), before));
-    kill(running, SIGTERM);
-    const auto finished = finish(running);
+    Screenshot before;
+    dvtest::ProgramResult finished;
+    ASSERT_TRUE(drawThenTerminate(hack.args, hack.env, given.id(), before, finished));
     EXPECT_EQ(finished.signal, SIGTERM) << finished.err;
     const auto journal = readJournal(trace_);
     ASSERT_FALSE(journal.empty());
@@ -329,14 +340,11 @@ TEST_F(RunOnDisplayWithoutSharedMemory, EveryTargetShowsTheDrawing) {
     XClearWindow(x_, root_);
     XClearWindow(x_, given.id());
     XSync(x_, False);
-    const Screenshot before = dvtest::takeScreenshot(x_, target.shown);
-    const pid_t running = start(target.args);
-    ASSERT_TRUE(waitForDrawing(target.shown, before));
-    const Screenshot shown = shot_;
-    kill(running, SIGTERM);
-    const auto finished = finish(running);
+    Screenshot before;
+    dvtest::ProgramResult finished;
+    ASSERT_TRUE(drawThenTerminate(target.args, {}, target.shown, before, finished));
     EXPECT_EQ(finished.signal, SIGTERM) << finished.err;
-    EXPECT_GT(drawnPelsShown(readJournal(trace_), before, shown), 0);
+    EXPECT_GT(drawnPelsShown(readJournal(trace_), before, shot_), 0);
   }
 }
 
