@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "dormivue/inspect.h"
-#include "journal_frames.h"
+#include "frame_sleeps.h"
 
 namespace bench {
 namespace {
@@ -26,13 +26,10 @@ bool measureFrameRate(const TimingPlatform& platform, const ModuleChoice& choice
                       FrameRate& out, std::string& error) {
   auto module = loadTimedModule(platform, choice, out.settingsHex, error);
   if (!module) return false;
-  const std::string journalPath = platform.folder() + "/journal.jsonl";
-  dv::JournalHeader header;
-  header.module = choice.module;
-  header.settingsHex = out.settingsHex;
-  if (!dv::openJournal(journalPath, header, error)) return false;
+  // A frame lasts at least 1 ms.
+  startCountingFrames(static_cast<uint32_t>(seconds * 1000) + 1000);
   if (module->start(0) == 0) {
-    dv::closeJournal();
+    stopCountingFrames(0, 0);
     error = choice.module + " could not start";
     return false;
   }
@@ -41,10 +38,8 @@ bool measureFrameRate(const TimingPlatform& platform, const ModuleChoice& choice
   const double to = millisNow();
   module->stop();
   module.reset();
-  dv::closeJournal();
 
-  FrameCount count;
-  if (!countFrames(journalPath, from, to, count, error)) return false;
+  const FrameCount count = stopCountingFrames(from, to);
   out.frames = count.frames;
   out.seconds = (to - from) / 1000.0;
   out.idealFps = idealFrameRate(choice.speed.value_or(4));

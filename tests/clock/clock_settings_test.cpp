@@ -71,6 +71,30 @@ TEST_F(VirtualTime, BeepLastsItsLengthCallsTheSinkAndIsJournalled) {
       << text.str();
 }
 
+// The benchmarks count frames by it instead of a journal.
+struct ObservedSleep {
+  TID tid;
+  ULONG milliseconds;
+  uint64_t entered;
+  uint64_t returned;
+  bool operator==(const ObservedSleep&) const = default;
+};
+std::vector<ObservedSleep> observedSleeps;
+
+TEST_F(VirtualTime, TheSleepObserverSeesEverySleepWithItsLength) {
+  observedSleeps.clear();
+  dv::setSleepObserver([](TID tid, ULONG ms, uint64_t entered, uint64_t returned) {
+    observedSleeps.push_back({tid, ms, entered, returned});
+  });
+  DosSleep(5);
+  DosSleep(0);
+  dv::setSleepObserver(nullptr);
+  DosSleep(7);
+  const uint64_t yielded = 5000 + dv::callCostMicros();  // DosSleep(0) costs a call
+  const std::vector<ObservedSleep> expected{{1, 5, 0, 5000}, {1, 0, yielded, yielded}};
+  EXPECT_EQ(observedSleeps, expected);
+}
+
 TEST(RealTime, ClockRunsFromTheStartAndSleepsReturn) {
   ASSERT_TRUE(dv::setClockMode(dv::ClockMode::real));
   ASSERT_TRUE(dv::resetPlatform());

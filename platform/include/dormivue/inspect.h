@@ -34,6 +34,13 @@ struct ThreadPriority {
 DV_API bool queryThreadPriority(TID tid, ThreadPriority& out);
 DV_API std::vector<TID> liveThreads();  // registered threads that have not ended
 
+// Told of every DosSleep as it returns (times from elapsedMicros), on the sleeping
+// thread: frame counts for benchmarks that must not pay for a journal. One observer
+// at a time; nullptr stops it.
+using SleepObserver = void (*)(TID tid, ULONG milliseconds, uint64_t enteredMicros,
+                               uint64_t returnedMicros);
+DV_API void setSleepObserver(SleepObserver observer);
+
 // ---- screen and lights -------------------------------------------------------
 DV_API std::string desktopName();
 DV_API uint32_t readPixel(int32_t x, int32_t y);  // platform coordinates, y up

@@ -1,8 +1,10 @@
 // The timing calls: DosSleep, DosBeep, WinGetCurrentTime, DvCallPoint.
+#include <atomic>
 #include <mutex>
 
 #include "clock/scheduler_state.h"
 #include "dormivue/dos.h"
+#include "dormivue/inspect.h"
 #include "dormivue/window.h"
 #include "internal/journal.h"
 #include "internal/tone.h"
@@ -18,6 +20,13 @@ struct ToneSink {
 ToneSink& toneSink() {
   static auto* instance = new ToneSink;
   return *instance;
+}
+
+std::atomic<dv::SleepObserver> sleepObserver{nullptr};
+
+void tellSleepObserver(ULONG milliseconds, uint64_t entry) {
+  const auto observer = sleepObserver.load(std::memory_order_acquire);
+  if (observer != nullptr) observer(dv::currentThreadId(), milliseconds, entry, nowMicros());
 }
 
 constexpr ULONG lowestTone = 37;
@@ -46,14 +55,17 @@ uint32_t currentTimeMillis() {
 DV_EXTERN_C APIRET DosSleep(ULONG milliseconds) {
   if (milliseconds == 0) {
     dv::sched::enterCall("DosSleep");
+    const uint64_t entry = dv::sched::nowMicros();
     dv::sched::sleepMicros(0, "DosSleep");
     dv::journal::Line("DosSleep").field("ms", milliseconds);
+    dv::sched::tellSleepObserver(milliseconds, entry);
     return NO_ERROR;
   }
   dv::sched::enterBlockingCall("DosSleep");
   const uint64_t entry = dv::sched::nowMicros();
   dv::sched::sleepMicros(uint64_t{milliseconds} * 1000, "DosSleep");
   dv::journal::Line("DosSleep").field("ms", milliseconds).since(entry);
+  dv::sched::tellSleepObserver(milliseconds, entry);
   return NO_ERROR;
 }
 
@@ -87,6 +99,10 @@ void setToneSink(std::function<void(uint32_t frequency, uint32_t milliseconds)> 
   auto& t = sched::toneSink();
   std::lock_guard guard(t.lock);
   t.sink = std::move(sink);
+}
+
+void setSleepObserver(SleepObserver observer) {
+  sched::sleepObserver.store(observer, std::memory_order_release);
 }
 
 }  // namespace dv
