@@ -6,12 +6,6 @@
 namespace dv::raster {
 namespace {
 
-// Bits first..last (inclusive, both inside one word) set.
-uint64_t bitSpan(int32_t first, int32_t last) {
-  const uint64_t upTo = last == 63 ? ~uint64_t{0} : (uint64_t{1} << (last + 1)) - 1;
-  return upTo & ~((uint64_t{1} << first) - 1);
-}
-
 struct Run {
   int32_t first = 0;  // tile columns, last one excluded
   int32_t end = 0;
@@ -52,27 +46,16 @@ void DirtyTiles::resize(int32_t width, int32_t height) {
   any_ = false;
 }
 
-void DirtyTiles::markRow(int32_t tileRow, int32_t first, int32_t last) {
-  uint64_t* words = bits_.data() + static_cast<size_t>(tileRow) * wordsPerRow_;
-  for (int32_t word = first >> 6; word <= last >> 6; ++word) {
-    const int32_t low = word == first >> 6 ? first & 63 : 0;
-    const int32_t high = word == last >> 6 ? last & 63 : 63;
-    words[word] |= bitSpan(low, high);
+// Rows of a rectangle that spans more than one word of tiles.
+void DirtyTiles::markWide(int32_t firstRow, int32_t lastRow, int32_t first, int32_t last) {
+  for (int32_t row = firstRow; row <= lastRow; ++row) {
+    uint64_t* words = bits_.data() + static_cast<size_t>(row) * wordsPerRow_;
+    for (int32_t word = first >> 6; word <= last >> 6; ++word) {
+      const int32_t low = word == first >> 6 ? first & 63 : 0;
+      const int32_t high = word == last >> 6 ? last & 63 : 63;
+      words[word] |= bitSpan(low, high);
+    }
   }
-}
-
-void DirtyTiles::add(const RECTL& rect) {
-  const int32_t left = std::max(rect.xLeft, 0);
-  const int32_t bottom = std::max(rect.yBottom, 0);
-  const int32_t right = std::min(rect.xRight, width_);
-  const int32_t top = std::min(rect.yTop, height_);
-  if (right <= left || top <= bottom) return;
-  const int32_t first = left >> tileShift;
-  const int32_t last = (right - 1) >> tileShift;
-  for (int32_t row = bottom >> tileShift; row <= (top - 1) >> tileShift; ++row) {
-    markRow(row, first, last);
-  }
-  any_ = true;
 }
 
 std::vector<RECTL> DirtyTiles::take() {

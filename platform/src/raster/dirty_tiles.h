@@ -1,6 +1,7 @@
 // The areas of the screen changed since a presenter last looked, as a grid of tiles.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -17,15 +18,39 @@ class DirtyTiles {
 
   // Forgets every mark.
   void resize(int32_t width, int32_t height);
-  // Marks the tiles the rectangle touches; the part off the screen is ignored.
-  void add(const RECTL& rect);
+  // Marks the tiles the rectangle touches; the part off the screen is ignored. Inline,
+  // since a line marks its tiles piece by piece: most calls mark one or two tiles.
+  void add(const RECTL& rect) {
+    const int32_t left = std::max(rect.xLeft, 0);
+    const int32_t bottom = std::max(rect.yBottom, 0);
+    const int32_t right = std::min(rect.xRight, width_);
+    const int32_t top = std::min(rect.yTop, height_);
+    if (right <= left || top <= bottom) return;
+    const int32_t first = left >> tileShift;
+    const int32_t last = (right - 1) >> tileShift;
+    const int32_t firstRow = bottom >> tileShift;
+    const int32_t lastRow = (top - 1) >> tileShift;
+    any_ = true;
+    if (first >> 6 != last >> 6) {
+      markWide(firstRow, lastRow, first, last);
+      return;
+    }
+    const uint64_t bits = bitSpan(first & 63, last & 63);
+    uint64_t* word = bits_.data() + static_cast<size_t>(firstRow) * wordsPerRow_ + (first >> 6);
+    for (int32_t row = firstRow; row <= lastRow; ++row, word += wordsPerRow_) *word |= bits;
+  }
   bool empty() const { return !any_; }
   // The runs of marked tiles of each tile row, clipped to the screen, with a run that
   // repeats the one of the row below joined to it; clears every mark.
   std::vector<RECTL> take();
 
  private:
-  void markRow(int32_t tileRow, int32_t first, int32_t last);
+  // Bits first..last (inclusive, both inside one word) set.
+  static uint64_t bitSpan(int32_t first, int32_t last) {
+    const uint64_t upTo = last == 63 ? ~uint64_t{0} : (uint64_t{1} << (last + 1)) - 1;
+    return upTo & ~((uint64_t{1} << first) - 1);
+  }
+  void markWide(int32_t firstRow, int32_t lastRow, int32_t first, int32_t last);
 
   int32_t width_ = 0;
   int32_t height_ = 0;

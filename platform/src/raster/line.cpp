@@ -117,15 +117,18 @@ void touchAlong(const Canvas& canvas, const MajorAxisLine& line, int64_t first, 
   int64_t offset = offsetAt(line, first);
   auto remainder = static_cast<int64_t>(offsetNumerator(line, first) % twoDu);
   for (int64_t from = first; from <= last;) {
-    const int64_t u = line.u0 + from;
-    const int64_t to = std::min(last, from + (tile - 1 - (u % tile)));
-    const int64_t reach = remainder + twoAdv * (to - from);
-    const int64_t offsetTo = offset + reach / twoDu;
+    const int64_t u = line.u0 + from;  // on the canvas, so not negative
+    const int64_t to = std::min(last, from + (tile - 1 - (u & (tile - 1))));
+    // No division per piece: since adv <= du, a piece moves the minor axis by at most
+    // `tile` pels, and the step after it by at most one.
+    int64_t reach = remainder + twoAdv * (to - from);
+    int64_t offsetTo = offset;
+    while (reach >= twoDu) reach -= twoDu, ++offsetTo;
     canvas.touch(boundsOf(line.xMajor, u, line.u0 + to, line.v0 + line.sv * offset,
                           line.v0 + line.sv * offsetTo));
-    const int64_t next = reach % twoDu + twoAdv;
-    offset = offsetTo + next / twoDu;
-    remainder = next % twoDu;
+    remainder = reach + twoAdv;
+    offset = offsetTo;
+    if (remainder >= twoDu) remainder -= twoDu, ++offset;
     from = to + 1;
   }
 }
