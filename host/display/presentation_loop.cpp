@@ -48,15 +48,20 @@ struct Waited {
 // SDL's own event wait wakes itself with an XSendEvent on a second connection: to a
 // window that another client may destroy at any moment, and on a connection whose loss
 // Xlib answers with exit(). The loop waits on the display's connection and its own
-// wake-up descriptor instead; Xlib's queue is empty when the wait starts, since
-// SDL_PollEvent has just read it.
+// wake-up descriptor instead. SDL's queue is empty when the wait starts (the caller has
+// drained it), so SDL's events are pumped only when the server sent something or the
+// wait timed out: a drawing thread's wake-up alone, many times a second, brings none.
 Waited waitForEvent(SDL_Event& event, int milliseconds) {
-  if (SDL_PollEvent(&event) != 0) return {true, false};
   const int connection = xConnectionDescriptor();
+  if (connection < 0 || xEventsWaiting()) {
+    if (SDL_PollEvent(&event) != 0) return {true, false};
+  }
   constexpr int withoutConnection = 10;  // ms: input is then only seen by polling
   pollfd waitOn[2] = {{wakeUpDescriptor(), POLLIN, 0}, {connection, POLLIN, 0}};
   poll(waitOn, 2, connection >= 0 ? milliseconds : std::min(milliseconds, withoutConnection));
   const bool woken = takeWakeUp();
+  const bool serverQuiet = connection >= 0 && waitOn[1].revents == 0 && !xEventsWaiting();
+  if (woken && serverQuiet) return {false, true};
   return {SDL_PollEvent(&event) != 0, woken};
 }
 

@@ -103,6 +103,10 @@ int xConnectionDescriptor() {
   return watchedDisplay != nullptr ? ConnectionNumber(watchedDisplay) : -1;
 }
 
+bool xEventsWaiting() {
+  return watchedDisplay != nullptr && XQLength(watchedDisplay) > 0;
+}
+
 void noteWindowGone() {
   record(XLoss::windowGone);
 }

@@ -25,6 +25,8 @@ XLoss xLoss();
 void noteWindowGone();
 // The watched connection's socket, for the loop to wait on; -1 when there is none.
 int xConnectionDescriptor();
+// Whether Xlib has read events that nobody has taken yet (no request to the server).
+bool xEventsWaiting();
 // Before SDL closes the connection and puts Xlib's own handler back: the errors still
 // on their way are taken here.
 void settleXErrors();

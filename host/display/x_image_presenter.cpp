@@ -8,6 +8,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <bit>
 
 #include "display/screen_area.h"
@@ -193,32 +194,81 @@ bool XImagePresenter::ensureImage() {
   return image_ != nullptr;
 }
 
+namespace {
+
+XRectangle windowRectangleOf(const SurfaceArea& area) {
+  return {static_cast<short>(area.left), static_cast<short>(area.top),
+          static_cast<unsigned short>(area.columns), static_cast<unsigned short>(area.rows)};
+}
+
+XRectangle enclosing(const std::vector<XRectangle>& parts) {
+  int left = parts.front().x, top = parts.front().y;
+  int right = left + parts.front().width, bottom = top + parts.front().height;
+  for (const XRectangle& part : parts) {
+    left = std::min<int>(left, part.x);
+    top = std::min<int>(top, part.y);
+    right = std::max<int>(right, part.x + part.width);
+    bottom = std::max<int>(bottom, part.y + part.height);
+  }
+  return {static_cast<short>(left), static_cast<short>(top),
+          static_cast<unsigned short>(right - left), static_cast<unsigned short>(bottom - top)};
+}
+
+// More parts than this go unclipped: a clip list that long would outgrow a request
+// where the server has no big requests, and the box then covers most of the screen anyway.
+constexpr size_t mostClippedParts = 4096;
+
+// The server's cost is mostly per request: one image request for the box around the
+// parts, clipped to them, instead of one for each. Outside the parts the image holds
+// what the window already shows, so an unclipped box shows the same.
+void sendShared(Display* display, Window window, GC gc, XImage* image,
+                const std::vector<XRectangle>& parts) {
+  const XRectangle box = enclosing(parts);
+  if (parts.size() <= mostClippedParts) {
+    XSetClipRectangles(display, gc, 0, 0, const_cast<XRectangle*>(parts.data()),
+                       static_cast<int>(parts.size()), Unsorted);
+  } else {
+    XSetClipMask(display, gc, None);
+  }
+  XShmPutImage(display, window, gc, image, box.x, box.y, box.x, box.y, box.width, box.height,
+               False);
+}
+
+// Here the pels travel in the requests: only the parts, each in a request of its own.
+void sendPlain(Display* display, Window window, GC gc, XImage* image,
+               const std::vector<XRectangle>& parts) {
+  XSetClipMask(display, gc, None);
+  for (const XRectangle& part : parts) {
+    XPutImage(display, window, gc, image, part.x, part.y, part.x, part.y, part.width, part.height);
+  }
+}
+
+}  // namespace
+
 void XImagePresenter::present(const std::vector<RECTL>& rects) {
   if (rects.empty() || !ensureImage()) return;
   XImage* image = image_->image;
-  Display* display = connection_->display;
   const int32_t screenW = dv::screenWidth();
   const int32_t screenH = dv::screenHeight();
   const size_t stride = static_cast<size_t>(image->bytes_per_line) / 4;
-  bool sent = false;
+  std::vector<XRectangle> parts;
+  parts.reserve(rects.size());
   for (const RECTL& dirty : rects) {
     const auto area = screenAreaOnSurface(dirty, screenW, screenH, image->width, image->height);
     if (!area) continue;
     auto* target = reinterpret_cast<uint32_t*>(image->data) +
                    static_cast<size_t>(area->top) * stride + static_cast<size_t>(area->left);
     dv::copyScreenRect(area->screen, target, stride);
-    const auto columns = static_cast<unsigned>(area->columns);
-    const auto rows = static_cast<unsigned>(area->rows);
-    if (image_->shared) {
-      XShmPutImage(display, connection_->window, connection_->gc, image, area->left, area->top,
-                   area->left, area->top, columns, rows, False);
-    } else {
-      XPutImage(display, connection_->window, connection_->gc, image, area->left, area->top,
-                area->left, area->top, columns, rows);
-    }
-    sent = true;
+    parts.push_back(windowRectangleOf(*area));
   }
-  if (sent) XFlush(display);
+  if (parts.empty()) return;
+  const Connection& c = *connection_;
+  if (image_->shared) {
+    sendShared(c.display, c.window, c.gc, image, parts);
+  } else {
+    sendPlain(c.display, c.window, c.gc, image, parts);
+  }
+  XFlush(c.display);
 }
 
 }  // namespace host::display
