@@ -5,6 +5,7 @@
 #   bench/figures.sh                 all of it
 #   REPS=5 RATE_SECONDS=20 bench/figures.sh
 #   bench/figures.sh rate stop       only some sections (rate, stop, record, micro, peers)
+#   PEER_ROUNDS=5 PEER_MODULES=bounce bench/figures.sh peers
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -179,34 +180,53 @@ micro_section() {
 
 # ---- on a display, side by side with the nearest XScreenSaver hacks ---------------
 # One Xvfb at 1920x1080 for every run; CPU is what the client and the X server used
-# between PEER_FROM and PEER_TO seconds after the start, in % of one core.
+# between PEER_FROM and PEER_TO seconds after the start, in % of one core, from the
+# kernel's run-time counters (nanoseconds, every thread). A module and its peer run one
+# after the other, PEER_ROUNDS times: bounce picks its figures at random on every start,
+# so that only the means of several rounds compare.
 PEER_FROM=${PEER_FROM:-5}
 PEER_TO=${PEER_TO:-25}
+PEER_ROUNDS=${PEER_ROUNDS:-3}
+PEER_MODULES=${PEER_MODULES:-bounce space tessmap ledwink}  # some of them only
 hacks=/usr/libexec/xscreensaver
 peer_cases=("bounce|speed 2|qix" "space|speed 4|wormhole" "tessmap||tessellimage" "ledwink|a black screen|")
 
-ticks_of() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
+run_nanos_of() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
+wakeups_of() {
+  cat /proc/"$1"/task/*/status 2>/dev/null |
+    awk '/^voluntary_ctxt_switches/ { s += $2 } END { printf "%.0f\n", s }'
+}
 peak_rss_kb() { sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\).*/\1/p' "/proc/$1/status" 2>/dev/null; }
 
-# Runs "$@" on the display and prints "client_percent server_percent peak_rss_kb".
+# Runs "$@" on the display and prints "client_percent server_percent peak_rss_kb
+# client_wakeups_per_second server_wakeups_per_second".
 measure_on_display() {
   "$@" >/dev/null 2>"$work/peer-stderr" &
-  local client=$! hz
-  hz=$(getconf CLK_TCK)
+  local client=$!
   sleep "$PEER_FROM"
-  local c0 s0 c1 s1 rss
-  c0=$(ticks_of "$client")
-  s0=$(ticks_of "$xvfb")
+  local c0 s0 cw0 sw0 c1 s1 cw1 sw1 rss
+  c0=$(run_nanos_of "$client")
+  s0=$(run_nanos_of "$xvfb")
+  cw0=$(wakeups_of "$client")
+  sw0=$(wakeups_of "$xvfb")
   sleep $((PEER_TO - PEER_FROM))
-  c1=$(ticks_of "$client")
-  s1=$(ticks_of "$xvfb")
+  c1=$(run_nanos_of "$client")
+  s1=$(run_nanos_of "$xvfb")
+  cw1=$(wakeups_of "$client")
+  sw1=$(wakeups_of "$xvfb")
   rss=$(peak_rss_kb "$client")
   kill -TERM "$client" 2>/dev/null || true
   wait "$client" 2>/dev/null || true
-  awk -v c="$((c1 - c0))" -v s="$((s1 - s0))" -v hz="$hz" -v span="$((PEER_TO - PEER_FROM))" \
-    -v rss="${rss:-0}" 'BEGIN { printf "%.2f %.2f %d\n", 100 * c / hz / span,
-      100 * s / hz / span, rss }'
+  awk -v c="$((c1 - c0))" -v s="$((s1 - s0))" -v cw="$((cw1 - cw0))" -v sw="$((sw1 - sw0))" \
+    -v span="$((PEER_TO - PEER_FROM))" -v rss="${rss:-0}" 'BEGIN { printf "%.3f %.3f %d %.0f %.0f\n",
+      c / 1e7 / span, s / 1e7 / span, rss, cw / span, sw / span }'
 }
+
+# The mean of each column of the lines of a file of numbers.
+column_means() { awk '{ for (i = 1; i <= NF; i++) sum[i] += $i } END {
+  for (i = 1; i <= NF; i++) printf "%s%.3f", (i > 1 ? " " : ""), sum[i] / NR; print "" }' "$1"; }
+# Every round's total, for the table: "1.10, 1.35, 1.20".
+round_totals() { awk '{ printf "%s%.2f", (NR > 1 ? ", " : ""), $1 + $2 } END { print "" }' "$1"; }
 
 peers_section() {
   command -v Xvfb >/dev/null || { echo "(peers: no Xvfb)"; return; }
@@ -219,30 +239,42 @@ peers_section() {
   mkdir -p "$work/home"
   echo
   echo "### On a display: dormivue and the nearest XScreenSaver hacks (Xvfb 1920x1080," \
-    "CPU from $PEER_FROM s to $PEER_TO s in % of one core, client + X server; peak RSS)"
+    "CPU from $PEER_FROM s to $PEER_TO s in % of one core, client + X server, means of" \
+    "$PEER_ROUNDS rounds; peak RSS; wake-ups a second, client + X server)"
   echo
-  echo "| run | dormivue | X server | total | RSS | peer (\`-root\`) | peer total | ratio | peer RSS |"
-  echo "|---|---|---|---|---|---|---|---|---|"
+  echo "| run | dormivue | X server | total (rounds) | RSS | wake-ups/s | peer (\`-root\`) |" \
+    "peer total (rounds) | ratio | peer RSS | peer wake-ups/s |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|"
   local entry module label peer
   for entry in "${peer_cases[@]}"; do
     IFS='|' read -r module label peer <<<"$entry"
-    local own client server rss
-    own=$(measure_on_display "$dormivue" run "$module")
-    read -r client server rss <<<"$own"
+    [[ " $PEER_MODULES " == *" $module "* ]] || continue
+    local hasPeer=
+    [ -n "$peer" ] && [ -x "$hacks/$peer" ] && hasPeer=yes
+    : >"$work/own"
+    : >"$work/peer"
+    for _ in $(seq "$PEER_ROUNDS"); do
+      measure_on_display "$dormivue" run "$module" >>"$work/own"
+      [ -n "$hasPeer" ] && HOME=$work/home measure_on_display "$hacks/$peer" -root >>"$work/peer"
+    done
+    local client server rss cw sw
+    read -r client server rss cw sw <<<"$(column_means "$work/own")"
     local total
     total=$(awk "BEGIN { print $client + $server }")
-    local peerText="—" peerTotal="—" ratio="—" peerRss="—"
-    if [ -n "$peer" ] && [ -x "$hacks/$peer" ]; then
-      local pc ps pr
-      read -r pc ps pr <<<"$(HOME=$work/home measure_on_display "$hacks/$peer" -root)"
-      peerTotal=$(awk "BEGIN { printf \"%.2f%%\", $pc + $ps }")
-      peerText="$peer: $pc% + $ps%"
+    local peerText="—" peerTotal="—" ratio="—" peerRss="—" peerWakeups="—"
+    if [ -n "$hasPeer" ]; then
+      local pc ps pr pcw psw
+      read -r pc ps pr pcw psw <<<"$(column_means "$work/peer")"
+      peerTotal=$(awk "BEGIN { printf \"%.2f%%\", $pc + $ps }")" ($(round_totals "$work/peer"))"
+      peerText="$peer: $(printf '%.2f%% + %.2f%%' "$pc" "$ps")"
       ratio=$(awk "BEGIN { t = $pc + $ps; if (t > 0) printf \"%.2fx\", $total / t; else print \"—\" }")
       peerRss=$(awk "BEGIN { printf \"%.1f MiB\", $pr / 1024 }")
+      peerWakeups=$(printf '%.0f + %.0f' "$pcw" "$psw")
     fi
-    printf '| `run %s`%s | %.2f%% | %.2f%% | %.2f%% | %.1f MiB | %s | %s | %s | %s |\n' "$module" \
-      "${label:+ ($label)}" "$client" "$server" "$total" "$(awk "BEGIN { print $rss / 1024 }")" \
-      "$peerText" "$peerTotal" "$ratio" "$peerRss"
+    printf '| `run %s`%s | %.2f%% | %.2f%% | %.2f%% (%s) | %.1f MiB | %.0f + %.0f | %s | %s | %s | %s | %s |\n' \
+      "$module" "${label:+ ($label)}" "$client" "$server" "$total" "$(round_totals "$work/own")" \
+      "$(awk "BEGIN { print $rss / 1024 }")" "$cw" "$sw" "$peerText" "$peerTotal" "$ratio" \
+      "$peerRss" "$peerWakeups"
   done
   kill -TERM "$xvfb" 2>/dev/null || true
   wait "$xvfb" 2>/dev/null || true
