@@ -25,6 +25,22 @@ ChannelImpl& implOf(WaitChannel& channel) {
   return *static_cast<ChannelImpl*>(channel.impl);
 }
 
+// The kernel wakes a sleeper tens of microseconds late, more on a virtual machine: a
+// 1 ms sleep would always last 1.03-1.1 ms. Each thread asks to be woken early by the
+// lateness its recent sleeps saw, so that its sleeps last their length on average.
+// The head start is at most an eighth of the sleep, and one late wake-up (the thread
+// was preempted) moves it by at most an eighth of the largest lateness counted.
+thread_local uint64_t wakeLatenessMicros = 0;
+constexpr uint64_t largestLatenessCounted = 200;
+
+void sleepRealMicros(uint64_t micros) {
+  const uint64_t headStart = std::min(wakeLatenessMicros, micros / 8);
+  const uint64_t wakeAt = realElapsedMicros() + micros - headStart;
+  std::this_thread::sleep_until(realTimeOf(wakeAt));
+  const uint64_t late = std::min(realElapsedMicros() - wakeAt, largestLatenessCounted);
+  wakeLatenessMicros = (wakeLatenessMicros * 7 + late + 4) / 8;
+}
+
 [[noreturn]] void abortUnregistered(const char* op) {
   std::fprintf(stderr,
                "dormivue: %s was called in virtual time from a thread that is not a platform "
@@ -293,7 +309,7 @@ void sleepMicros(uint64_t micros, const char* op) {
     if (micros == 0) {
       std::this_thread::yield();
     } else {
-      std::this_thread::sleep_until(realTimeOf(realElapsedMicros() + micros));
+      sleepRealMicros(micros);
     }
     return;
   }
