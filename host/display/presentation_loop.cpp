@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "display/sdl_video.h"
 #include "display/x_connection_watch.h"
@@ -65,6 +66,18 @@ Waited waitForEvent(SDL_Event& event, int milliseconds) {
   return {SDL_PollEvent(&event) != 0, woken};
 }
 
+// Whether anything was sent to the window.
+bool presentChanges(SaverWindow& window, bool fullCopy) {
+  if (fullCopy) {
+    dv::takeDirtyRects();
+    window.presentAll();
+    return true;
+  }
+  const std::vector<RECTL> rects = dv::takeDirtyRects();
+  window.present(rects);
+  return !rects.empty();
+}
+
 int millisecondsUntil(Clock::time_point when) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count();
   return static_cast<int>(std::clamp<int64_t>(left, 0, 1000));
@@ -80,12 +93,19 @@ StopReason presentUntilStopped(SaverWindow& window, const LoopLimits& limits) {
   InputWatch input(window.windowId(), window.foreign());
   // The drawing threads wake this loop when they change a clean screen; a screen that
   // does not change is never copied, and changes are copied at most once a refresh.
-  dv::setScreenChangeNotifier(wakePresentationLoop);
+  // While the screen keeps changing faster than that (two changes in a row came before
+  // their refresh), the loop stops listening and looks at the screen at each refresh
+  // instead: one wake-up a present, not two.
+  dv::setScreenChangeNotifier(wakeForScreenChange);
   struct NotifierOff {
-    ~NotifierOff() { dv::setScreenChangeNotifier(nullptr); }
+    ~NotifierOff() {
+      dv::setScreenChangeNotifier(nullptr);
+      listenForScreenChanges(true);
+    }
   } notifierOff;
   auto nextAllowed = start;
   bool changed = true;
+  int earlyChanges = 0;
   bool fullCopy = true;
   for (;;) {
     if (limits.signalled != nullptr && limits.signalled()) return StopReason::signal;
@@ -93,21 +113,26 @@ StopReason presentUntilStopped(SaverWindow& window, const LoopLimits& limits) {
     const auto now = Clock::now();
     if (limited && now >= end) return StopReason::timeUp;
     if (changed && now >= nextAllowed) {
-      if (fullCopy) {
-        dv::takeDirtyRects();
-        window.presentAll();
-        fullCopy = false;
-      } else {
-        window.present(dv::takeDirtyRects());
-      }
+      // Before the take: a change made after it wakes the loop.
+      listenForScreenChanges(true);
+      const bool sent = presentChanges(window, fullCopy);
+      fullCopy = false;
       changed = false;
       nextAllowed = now + framePeriod;
+      if (!sent) earlyChanges = 0;
+      if (earlyChanges >= 2) {
+        listenForScreenChanges(false);
+        changed = true;
+      }
     }
     auto wake = changed ? nextAllowed : now + std::chrono::seconds(1);
     if (limited) wake = std::min(wake, end);
     SDL_Event event;
     const Waited waited = waitForEvent(event, std::max(1, millisecondsUntil(wake)));
-    if (waited.woken) changed = true;
+    if (waited.woken) {
+      changed = true;
+      earlyChanges = Clock::now() < nextAllowed ? earlyChanges + 1 : 0;
+    }
     if (!waited.event) continue;
     do {
       noteXEvent(event);

@@ -19,6 +19,7 @@ namespace {
 // test. Made once and never closed, so that a late wake-up never writes to a
 // descriptor number that has been given to another file.
 std::atomic<int> wakeDescriptor{-1};
+std::atomic<bool> listeningForChanges{true};
 
 bool makeWakeDescriptor() {
   if (wakeDescriptor.load() >= 0) return true;
@@ -94,6 +95,14 @@ void wakePresentationLoop() {
   if (fd < 0) return;
   const uint64_t one = 1;
   [[maybe_unused]] const ssize_t written = write(fd, &one, sizeof one);
+}
+
+void wakeForScreenChange() {
+  if (listeningForChanges.load()) wakePresentationLoop();
+}
+
+void listenForScreenChanges(bool listen) {
+  listeningForChanges.store(listen);
 }
 
 bool takeWakeUp() {

@@ -28,5 +28,9 @@ class SdlVideo {
 void wakePresentationLoop();
 int wakeUpDescriptor();
 bool takeWakeUp();
+// A screen change wakes the loop only while it listens for changes: a loop that will
+// look at the screen at its next refresh anyway needs no wake-up for each change.
+void wakeForScreenChange();
+void listenForScreenChanges(bool listen);
 
 }  // namespace host::display
