@@ -280,7 +280,24 @@ peers_section() {
   wait "$xvfb" 2>/dev/null || true
   xvfb=
   unset DISPLAY
+  sleep_floor_table
   record_cores_table
+}
+
+# The floor under those figures: a thread that only sleeps, as the modules' drawing
+# threads do between frames (space 1 ms a frame, tessmap's pauses 10 ms, bounce 30 ms).
+sleep_floor_table() {
+  echo
+  echo "### A thread that only calls DosSleep(N), real time ($RATE_SECONDS s each)"
+  echo
+  echo "| N | one sleep lasts | processor time a sleep | % of one core |"
+  echo "|---|---|---|---|"
+  local ms line
+  for ms in 1 10 30; do
+    line=$("$timing" sleeps --ms "$ms" --seconds "$RATE_SECONDS")
+    printf '| %s ms | %.3f ms | %.1f µs | %.2f%% |\n' "$ms" "$(field lasts_ms <<<"$line")" \
+      "$(field cpu_us <<<"$line")" "$(field core_pct <<<"$line")"
+  done
 }
 
 # 60 s of bounce at 1920x1080 to GIF on the first 1, 2, 4 and all processors (the

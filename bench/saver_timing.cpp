@@ -1,6 +1,8 @@
 // saver_timing: real-time figures of a loaded module.
 //   saver_timing rate MODULE [--speed N] [--seconds S] [--size WxH]
-//     frames per second without pacing, counted in the journal
+//     frames per second without pacing, counted by the platform's sleep observer
+//   saver_timing sleeps [--ms N] [--seconds S]
+//     what a thread that only calls DosSleep(N) costs: its length and processor time
 //   saver_timing stop MODULE [--cycles N] [--pacing] [--hold MIN,MAX] [--speed N] [--pattern N]
 //     SAVER_STOP's latency over N start/stop cycles; with --soak also the open
 //     descriptors, threads and resident memory after cycle 1,000 (or N/10) and the last
@@ -15,6 +17,7 @@
 #include "frame_rate.h"
 #include "process_figures.h"
 #include "sample_summary.h"
+#include "sleep_cost.h"
 #include "stop_latency.h"
 #include "timed_module.h"
 
@@ -27,6 +30,7 @@ struct Arguments {
   bench::StopCycles cycles;
   std::vector<double> hold;
   bool soak = false;
+  uint32_t sleepMs = 1;
 };
 
 bool parseSize(const std::string& text, bench::ModuleChoice& choice) {
@@ -62,6 +66,14 @@ int reportRate(const bench::TimingPlatform& platform, const Arguments& args) {
       args.choice.module.c_str(), args.choice.speed.value_or(-1), args.choice.width,
       args.choice.height, rate.seconds, static_cast<unsigned long long>(rate.frames), rate.fps,
       rate.idealFps, rate.meanSleepMs, rate.meanOtherMs, rate.settingsHex.c_str());
+  return 0;
+}
+
+int reportSleeps(const Arguments& args) {
+  const bench::SleepCost cost = bench::measureSleepCost(args.sleepMs, args.seconds);
+  std::printf("sleeps ms=%u count=%llu lasts_ms=%.4f cpu_us=%.1f core_pct=%.2f\n", args.sleepMs,
+              static_cast<unsigned long long>(cost.sleeps), cost.meanMillis, cost.cpuMicros,
+              cost.percentOfCore);
   return 0;
 }
 
@@ -129,6 +141,13 @@ int main(int argc, char** argv) {
       ->delimiter(',')
       ->expected(2)
       ->check(CLI::Range(0.0, 60000.0));
+  CLI::App* sleeps = app.add_subcommand("sleeps", "what a thread that only sleeps costs");
+  sleeps->add_option("--ms", args.sleepMs, "length of each DosSleep")
+      ->check(CLI::Range(1, 1000))
+      ->capture_default_str();
+  sleeps->add_option("--seconds", args.seconds, "how long to run")
+      ->check(CLI::Range(0.1, 3600.0))
+      ->capture_default_str();
   CLI11_PARSE(app, argc, argv);
 
   if (!parseSize(args.size, args.choice)) {
@@ -149,5 +168,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "saver_timing: %s\n", error.c_str());
     return 1;
   }
+  if (sleeps->parsed()) return reportSleeps(args);
   return rate->parsed() ? reportRate(platform, args) : reportStop(platform, args);
 }
