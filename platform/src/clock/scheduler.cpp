@@ -1,6 +1,8 @@
 // The run token, the run queue and the deadlines of virtual time; the real-time
 // counterparts of the same calls.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -25,20 +27,28 @@ ChannelImpl& implOf(WaitChannel& channel) {
   return *static_cast<ChannelImpl*>(channel.impl);
 }
 
-// The kernel wakes a sleeper tens of microseconds late, more on a virtual machine: a
-// 1 ms sleep would always last 1.03-1.1 ms. Each thread asks to be woken early by the
-// lateness its recent sleeps saw, so that its sleeps last their length on average.
-// The head start is at most an eighth of the sleep, and one late wake-up (the thread
-// was preempted) moves it by at most an eighth of the largest lateness counted.
-thread_local uint64_t wakeLatenessMicros = 0;
+// The kernel wakes a sleeper tens of microseconds late, more on a virtual machine and
+// more after a longer sleep: a 1 ms sleep would always last 1.03-1.1 ms. Each thread
+// asks to be woken early by the lateness its recent sleeps of about the same length
+// saw, so that its sleeps last their length on average. The head start is at most an
+// eighth of the sleep, and one late wake-up (the thread was preempted) moves it by at
+// most an eighth of the largest lateness counted.
 constexpr uint64_t largestLatenessCounted = 200;
+thread_local std::array<uint64_t, 5> wakeLatenessMicros{};  // up to 1, 4, 16, 64 ms, longer
+
+uint64_t& latenessOfSleepsLike(uint64_t micros) {
+  const auto millis = std::max<uint64_t>(micros / 1000, 1);
+  const auto bucket = static_cast<size_t>(std::bit_width(millis - 1) + 1) / 2;
+  return wakeLatenessMicros[std::min(bucket, wakeLatenessMicros.size() - 1)];
+}
 
 void sleepRealMicros(uint64_t micros) {
-  const uint64_t headStart = std::min(wakeLatenessMicros, micros / 8);
+  uint64_t& lateness = latenessOfSleepsLike(micros);
+  const uint64_t headStart = std::min(lateness, micros / 8);
   const uint64_t wakeAt = realElapsedMicros() + micros - headStart;
   std::this_thread::sleep_until(realTimeOf(wakeAt));
   const uint64_t late = std::min(realElapsedMicros() - wakeAt, largestLatenessCounted);
-  wakeLatenessMicros = (wakeLatenessMicros * 7 + late + 4) / 8;
+  lateness = (lateness * 7 + late + 4) / 8;
 }
 
 [[noreturn]] void abortUnregistered(const char* op) {
