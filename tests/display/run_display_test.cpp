@@ -211,6 +211,20 @@ TEST_F(RunOnDisplay, EachModuleShowsItsFirstFrames) {
   }
 }
 
+// A screen that changed faster than the refresh and then stood still is looked at
+// only while it changes: the one change after the pause must still reach the window.
+TEST_F(RunOnDisplay, AChangeAfterAFastBurstAndAPauseIsShown) {
+  const pid_t pid = start({boxmover}, {{"BOXMOVER_BURST", "1"}});
+  const bool shown = dvtest::waitUntil([&] {
+    const Screenshot shot = dvtest::takeScreenshot(x_, root_);
+    return (shot.width == 1024 && shot.at(512, 384) == 0xFFFFFF) || !dvtest::processAlive(pid);
+  });
+  kill(pid, SIGTERM);
+  const auto finished = finish(pid);
+  EXPECT_TRUE(shown) << "the white mark drawn after the pause never reached the screen";
+  EXPECT_EQ(finished.signal, SIGTERM) << finished.err;
+}
+
 TEST_F(RunOnDisplay, InputStopsTheSaver) {
   int event = 0, error = 0, major = 0, minor = 0;
   if (!XTestQueryExtension(x_, &event, &error, &major, &minor)) GTEST_SKIP() << "no XTest";

@@ -1,7 +1,9 @@
 // "Boxmover": a small saver module for the host's tests. It speaks the saver
 // protocol as the real modules do, stores a 16-byte settings record, and moves a
 // box of changing colour over the desktop on a drawing thread. With
-// BOXMOVER_FAIL_START=1 in the environment, SAVER_START fails.
+// BOXMOVER_FAIL_START=1 in the environment, SAVER_START fails. With BOXMOVER_BURST=1
+// the box moves every millisecond for a while and is wiped; after a pause one white
+// mark appears in the middle of the screen and nothing changes again.
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -57,17 +59,60 @@ void bounce(LONG& position, LONG& velocity, LONG limit) {
   }
 }
 
-void drawingLoop(ULONG) {
+bool stopping() {
+  return stopRequested.load(std::memory_order_relaxed);
+}
+
+struct Box {
+  LONG x, y, dx, dy;
+};
+
+Box firstBox() {
   std::srand(WinGetCurrentTime(anchorBlock));
-  LONG x = std::rand() % (screenWidth - boxSide);
-  LONG y = std::rand() % (screenHeight - boxSide);
-  LONG dx = settings.step;
-  LONG dy = settings.step / 2 + 1;
-  while (!stopRequested.load(std::memory_order_relaxed)) {
-    drawBox(x, y, CLR_BLACK);
-    bounce(x, dx, screenWidth);
-    bounce(y, dy, screenHeight);
-    drawBox(x, y, 1 + std::rand() % 15);
+  return Box{std::rand() % (screenWidth - boxSide), std::rand() % (screenHeight - boxSide),
+             settings.step, settings.step / 2 + 1};
+}
+
+void moveBox(Box& box) {
+  drawBox(box.x, box.y, CLR_BLACK);
+  bounce(box.x, box.dx, screenWidth);
+  bounce(box.y, box.dy, screenHeight);
+  drawBox(box.x, box.y, 1 + std::rand() % 15);
+}
+
+void sleepUnlessStopped(ULONG milliseconds) {
+  for (ULONG slept = 0; slept < milliseconds && !stopping(); slept += 10) DosSleep(10);
+}
+
+void burstThenMark() {
+  constexpr int burstSteps = 300;
+  constexpr LONG markSide = 40;
+  Box box = firstBox();
+  for (int step = 0; step < burstSteps && !stopping(); ++step) {
+    moveBox(box);
+    DosSleep(1);
+  }
+  drawBox(box.x, box.y, CLR_BLACK);
+  sleepUnlessStopped(300);
+  const RECTL mark{(screenWidth - markSide) / 2, (screenHeight - markSide) / 2,
+                   (screenWidth + markSide) / 2, (screenHeight + markSide) / 2};
+  WinFillRect(presentationSpace, &mark, CLR_WHITE);
+  while (!stopping()) DosSleep(10);
+}
+
+bool environmentSays(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
+void drawingLoop(ULONG) {
+  if (environmentSays("BOXMOVER_BURST")) {
+    burstThenMark();
+    return;
+  }
+  Box box = firstBox();
+  while (!stopping()) {
+    moveBox(box);
     DosSleep(stepMillis);
   }
 }
@@ -89,9 +134,7 @@ MRESULT windowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 SAVERRESULT start() {
-  if (const char* fail = std::getenv("BOXMOVER_FAIL_START"); fail && std::strcmp(fail, "1") == 0) {
-    return 0;
-  }
+  if (environmentSays("BOXMOVER_FAIL_START")) return 0;
   screenWidth = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
   screenHeight = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
   WinRegisterClass(anchorBlock, title, windowProc, 0, 0);
