@@ -253,14 +253,17 @@ void XImagePresenter::present(const std::vector<RECTL>& rects) {
   const size_t stride = static_cast<size_t>(image->bytes_per_line) / 4;
   std::vector<XRectangle> parts;
   parts.reserve(rects.size());
+  std::vector<dv::ScreenCopy> copies;
+  copies.reserve(rects.size());
   for (const RECTL& dirty : rects) {
     const auto area = screenAreaOnSurface(dirty, screenW, screenH, image->width, image->height);
     if (!area) continue;
     auto* target = reinterpret_cast<uint32_t*>(image->data) +
                    static_cast<size_t>(area->top) * stride + static_cast<size_t>(area->left);
-    dv::copyScreenRect(area->screen, target, stride);
+    copies.push_back({area->screen, target});
     parts.push_back(windowRectangleOf(*area));
   }
+  dv::copyScreenRects(copies, stride);
   if (parts.empty()) return;
   const Connection& c = *connection_;
   if (image_->shared) {

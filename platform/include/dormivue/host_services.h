@@ -51,6 +51,14 @@ DV_API void copyScreen(Picture& out);
 // Copies the rectangle top row first: out[0] is its top-left pel and outStride counts
 // pixels. Pels of the rectangle that lie off the screen are left as they are in out.
 DV_API void copyScreenRect(const RECTL& rect, uint32_t* out, size_t outStride);
+struct ScreenCopy {
+  RECTL rect;
+  uint32_t* out;
+};
+// Each copy as copyScreenRect makes it, all of them under one hold of the screen's lock:
+// a lock taken for each of hundreds of small runs would pull it away from the drawing
+// thread as often.
+DV_API void copyScreenRects(const std::vector<ScreenCopy>& copies, size_t outStride);
 // A presentation space on the whole screen, tied to no window: for tools and tests.
 DV_API HPS openScreenPresentationSpace();
 DV_API void closeScreenPresentationSpace(HPS hps);

@@ -50,6 +50,10 @@ void copyScreenRect(const RECTL& rect, uint32_t* out, size_t outStride) {
   raster::Surface::screen().copyRect(rect, out, outStride);
 }
 
+void copyScreenRects(const std::vector<ScreenCopy>& copies, size_t outStride) {
+  raster::Surface::screen().copyRects(copies, outStride);
+}
+
 std::vector<RECTL> takeDirtyRects() {
   return raster::Surface::screen().takeDirtyRects();
 }

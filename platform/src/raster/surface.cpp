@@ -123,8 +123,17 @@ void Surface::copyTo(Picture& out) const {
 }
 
 void Surface::copyRect(const RECTL& rect, uint32_t* out, size_t outStride) const {
-  if (out == nullptr || isEmpty(rect)) return;
   std::lock_guard guard(mutex_);
+  copyRectLocked(rect, out, outStride);
+}
+
+void Surface::copyRects(const std::vector<ScreenCopy>& copies, size_t outStride) const {
+  std::lock_guard guard(mutex_);
+  for (const ScreenCopy& copy : copies) copyRectLocked(copy.rect, copy.out, outStride);
+}
+
+void Surface::copyRectLocked(const RECTL& rect, uint32_t* out, size_t outStride) const {
+  if (out == nullptr || isEmpty(rect)) return;
   const RECTL r = intersect(rect, RECTL{0, 0, width_, height_});
   if (isEmpty(r)) return;
   const auto count = static_cast<size_t>(r.xRight - r.xLeft);
