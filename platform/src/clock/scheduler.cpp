@@ -29,26 +29,34 @@ ChannelImpl& implOf(WaitChannel& channel) {
 
 // The kernel wakes a sleeper tens of microseconds late, more on a virtual machine and
 // more after a longer sleep: a 1 ms sleep would always last 1.03-1.1 ms. Each thread
-// asks to be woken early by the lateness its recent sleeps of about the same length
-// saw, so that its sleeps last their length on average. The head start is at most an
-// eighth of the sleep, and one late wake-up (the thread was preempted) moves it by at
-// most an eighth of the largest lateness counted.
-constexpr uint64_t largestLatenessCounted = 200;
-thread_local std::array<uint64_t, 5> wakeLatenessMicros{};  // up to 1, 4, 16, 64 ms, longer
+// asks to be woken early by what nine in ten of its recent wake-ups from sleeps of
+// about the same length were late by, at most an eighth of the sleep; the one wake-up
+// in ten that then comes too soon waits out the rest, so no sleep is shorter than asked.
+thread_local std::array<uint64_t, 5> usualLatenessMicros{};  // up to 1, 4, 16, 64 ms, longer
 
-uint64_t& latenessOfSleepsLike(uint64_t micros) {
+uint64_t& usualLatenessOfSleepsLike(uint64_t micros) {
   const auto millis = std::max<uint64_t>(micros / 1000, 1);
   const auto bucket = static_cast<size_t>(std::bit_width(millis - 1) + 1) / 2;
-  return wakeLatenessMicros[std::min(bucket, wakeLatenessMicros.size() - 1)];
+  return usualLatenessMicros[std::min(bucket, usualLatenessMicros.size() - 1)];
+}
+
+// Moves the estimate towards the tenth percentile of the lateness: down nine steps for
+// each wake-up below it, up one for each at or above it.
+void learnLateness(uint64_t& usual, uint64_t late) {
+  if (late < usual) {
+    usual -= std::min<uint64_t>(usual, 9);
+  } else {
+    ++usual;
+  }
 }
 
 void sleepRealMicros(uint64_t micros) {
-  uint64_t& lateness = latenessOfSleepsLike(micros);
-  const uint64_t headStart = std::min(lateness, micros / 8);
-  const uint64_t wakeAt = realElapsedMicros() + micros - headStart;
+  uint64_t& usual = usualLatenessOfSleepsLike(micros);
+  const uint64_t end = realElapsedMicros() + micros;
+  const uint64_t wakeAt = end - std::min(usual, micros / 8);
   std::this_thread::sleep_until(realTimeOf(wakeAt));
-  const uint64_t late = std::min(realElapsedMicros() - wakeAt, largestLatenessCounted);
-  lateness = (lateness * 7 + late + 4) / 8;
+  learnLateness(usual, realElapsedMicros() - wakeAt);
+  while (realElapsedMicros() < end) std::this_thread::yield();
 }
 
 [[noreturn]] void abortUnregistered(const char* op) {
