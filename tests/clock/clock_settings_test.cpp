@@ -1,5 +1,6 @@
 // Clock settings, WinGetCurrentTime, DosBeep, and when mode switches are allowed.
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -106,6 +107,22 @@ TEST(RealTime, ClockRunsFromTheStartAndSleepsReturn) {
   const uint32_t sinceStart = WinGetCurrentTime(0) - start;
   EXPECT_GE(sinceStart, 2u);
   EXPECT_LE(sinceStart, dv::elapsedMicros() / 1000 + 1);
+}
+
+// A real sleep is woken early by the lateness its thread has learnt; however that
+// estimate moves, no sleep may end before its length.
+TEST(RealTime, NoSleepEndsBeforeItsLength) {
+  ASSERT_TRUE(dv::setClockMode(dv::ClockMode::real));
+  ASSERT_TRUE(dv::resetPlatform());
+  for (const ULONG milliseconds : {1u, 1u, 5u, 1u, 20u, 1u, 2u}) {
+    for (int k = 0; k < 30; ++k) {
+      const auto entry = std::chrono::steady_clock::now();
+      DosSleep(milliseconds);
+      const auto slept = std::chrono::steady_clock::now() - entry;
+      ASSERT_GE(slept, std::chrono::milliseconds(milliseconds))
+          << milliseconds << " ms, sleep " << k;
+    }
+  }
 }
 
 TEST(RealTime, FirstCallerIsRegisteredAsThreadOne) {

@@ -51,12 +51,15 @@ void learnLateness(uint64_t& usual, uint64_t late) {
 }
 
 void sleepRealMicros(uint64_t micros) {
+  using Clock = std::chrono::steady_clock;
   uint64_t& usual = usualLatenessOfSleepsLike(micros);
-  const uint64_t end = realElapsedMicros() + micros;
-  const uint64_t wakeAt = end - std::min(usual, micros / 8);
-  std::this_thread::sleep_until(realTimeOf(wakeAt));
-  learnLateness(usual, realElapsedMicros() - wakeAt);
-  while (realElapsedMicros() < end) std::this_thread::yield();
+  // On the clock itself, not in whole microseconds, so that rounding cannot shorten it.
+  const auto end = Clock::now() + std::chrono::microseconds(micros);
+  const auto wakeAt = end - std::chrono::microseconds(std::min(usual, micros / 8));
+  std::this_thread::sleep_until(wakeAt);
+  const auto late = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - wakeAt);
+  learnLateness(usual, static_cast<uint64_t>(std::max<int64_t>(late.count(), 0)));
+  while (Clock::now() < end) std::this_thread::yield();
 }
 
 [[noreturn]] void abortUnregistered(const char* op) {
