@@ -288,14 +288,18 @@ peers_section() {
 # threads do between frames (space 1 ms a frame, tessmap's pauses 10 ms, bounce 30 ms).
 sleep_floor_table() {
   echo
-  echo "### A thread that only calls DosSleep(N), real time ($RATE_SECONDS s each)"
+  echo "### A thread that only sleeps N ms at a time, real time ($RATE_SECONDS s each)"
   echo
-  echo "| N | one sleep lasts | processor time a sleep | % of one core |"
-  echo "|---|---|---|---|"
-  local ms line
-  for ms in 1 10 30; do
-    line=$("$timing" sleeps --ms "$ms" --seconds "$RATE_SECONDS")
-    printf '| %s ms | %.3f ms | %.1f µs | %.2f%% |\n' "$ms" "$(field lasts_ms <<<"$line")" \
+  echo "| N | call | one sleep lasts | longer than asked (p10 / p50 / p90) |" \
+    "processor time a sleep | % of one core |"
+  echo "|---|---|---|---|---|---|"
+  local entry ms kernel line
+  for entry in "1 --kernel" "1" "10 --kernel" "10" "30 --kernel" "30"; do
+    read -r ms kernel <<<"$entry"
+    line=$("$timing" sleeps --ms "$ms" --seconds "$RATE_SECONDS" $kernel)
+    printf '| %s ms | %s | %.3f ms | %.0f / %.0f / %.0f µs | %.1f µs | %.2f%% |\n' "$ms" \
+      "$(field sleeper <<<"$line")" "$(field lasts_ms <<<"$line")" "$(field over_us_p10 <<<"$line")" \
+      "$(field over_us_p50 <<<"$line")" "$(field over_us_p90 <<<"$line")" \
       "$(field cpu_us <<<"$line")" "$(field core_pct <<<"$line")"
   done
 }

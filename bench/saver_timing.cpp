@@ -1,8 +1,9 @@
 // saver_timing: real-time figures of a loaded module.
 //   saver_timing rate MODULE [--speed N] [--seconds S] [--size WxH]
 //     frames per second without pacing, counted by the platform's sleep observer
-//   saver_timing sleeps [--ms N] [--seconds S]
-//     what a thread that only calls DosSleep(N) costs: its length and processor time
+//   saver_timing sleeps [--ms N] [--seconds S] [--kernel]
+//     what a thread that only calls DosSleep(N) costs: its length and processor time;
+//     with --kernel the same for nanosleep alone
 //   saver_timing stop MODULE [--cycles N] [--pacing] [--hold MIN,MAX] [--speed N] [--pattern N]
 //     SAVER_STOP's latency over N start/stop cycles; with --soak also the open
 //     descriptors, threads and resident memory after cycle 1,000 (or N/10) and the last
@@ -31,6 +32,7 @@ struct Arguments {
   std::vector<double> hold;
   bool soak = false;
   uint32_t sleepMs = 1;
+  bool kernelSleeps = false;
 };
 
 bool parseSize(const std::string& text, bench::ModuleChoice& choice) {
@@ -70,10 +72,15 @@ int reportRate(const bench::TimingPlatform& platform, const Arguments& args) {
 }
 
 int reportSleeps(const Arguments& args) {
-  const bench::SleepCost cost = bench::measureSleepCost(args.sleepMs, args.seconds);
-  std::printf("sleeps ms=%u count=%llu lasts_ms=%.4f cpu_us=%.1f core_pct=%.2f\n", args.sleepMs,
-              static_cast<unsigned long long>(cost.sleeps), cost.meanMillis, cost.cpuMicros,
-              cost.percentOfCore);
+  const bench::SleepCost cost = bench::measureSleepCost(
+      args.sleepMs, args.seconds,
+      args.kernelSleeps ? bench::Sleeper::kernel : bench::Sleeper::platform);
+  std::printf(
+      "sleeps sleeper=%s ms=%u count=%llu lasts_ms=%.4f cpu_us=%.1f core_pct=%.2f "
+      "over_us_p10=%.1f over_us_p50=%.1f over_us_p90=%.1f\n",
+      args.kernelSleeps ? "nanosleep" : "DosSleep", args.sleepMs,
+      static_cast<unsigned long long>(cost.sleeps), cost.meanMillis, cost.cpuMicros,
+      cost.percentOfCore, cost.overMicrosP10, cost.overMicrosP50, cost.overMicrosP90);
   return 0;
 }
 
@@ -148,6 +155,7 @@ int main(int argc, char** argv) {
   sleeps->add_option("--seconds", args.seconds, "how long to run")
       ->check(CLI::Range(0.1, 3600.0))
       ->capture_default_str();
+  sleeps->add_flag("--kernel", args.kernelSleeps, "nanosleep alone, without the platform");
   CLI11_PARSE(app, argc, argv);
 
   if (!parseSize(args.size, args.choice)) {
