@@ -2,7 +2,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "dormivue/graphics.h"
@@ -46,6 +48,52 @@ void BM_FullScreenFillRect(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * width * height);
 }
 BENCHMARK(BM_FullScreenFillRect);
+
+// Small squares far apart, as a star field draws them: each lands on rows no recent
+// call touched, so what it costs is mostly finding those rows in memory.
+class ScatteredSquares {
+ public:
+  void drawOne(HPS hps) {
+    const LONG x = next(width - 3);
+    const LONG y = next(height - 3);
+    const RECTL square{x, y, x + 2 + (x & 1), y + 2 + (x & 1)};
+    WinFillRect(hps, &square, (y & 1) != 0 ? CLR_WHITE : CLR_BLACK);
+  }
+
+ private:
+  LONG next(uint32_t bound) {
+    seed_ = seed_ * 1664525u + 1013904223u;
+    return static_cast<LONG>((seed_ >> 8) % bound);
+  }
+  uint32_t seed_ = 1;
+};
+
+void BM_ScatteredSquares(benchmark::State& state) {
+  const HPS hps = screenSpace();
+  ScatteredSquares squares;
+  for (auto _ : state) squares.drawOne(hps);
+  dv::takeDirtyRects();
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ScatteredSquares);
+
+// The same squares a frame at a time, with a 1 ms sleep between frames as space at speed
+// 4 has: what the sleep costs the next frame (lost translations and cache lines) counts.
+void BM_ScatteredSquaresAfterSleep(benchmark::State& state) {
+  const HPS hps = screenSpace();
+  ScatteredSquares squares;
+  constexpr int squaresPerFrame = 92;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int k = 0; k < squaresPerFrame; ++k) squares.drawOne(hps);
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  dv::takeDirtyRects();
+  state.SetItemsProcessed(state.iterations() * squaresPerFrame);
+}
+BENCHMARK(BM_ScatteredSquaresAfterSleep)->UseManualTime();
 
 void drawLines(benchmark::State& state, LONG lineWidth) {
   const HPS hps = screenSpace();

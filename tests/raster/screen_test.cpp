@@ -15,6 +15,22 @@ TEST_F(ScreenTest, ImpossibleSizesAreRefusedAndTheScreenStays) {
   EXPECT_EQ(dv::screenHeight(), height);
 }
 
+// Screens of 2 MiB and more live on large pages, smaller ones on the heap: sizes on both
+// sides of that line, and back and forth across it, keep every pel to its corners.
+TEST_F(ScreenTest, EverySizeDrawsToItsCornersAcrossResizes) {
+  for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{40, 30}, std::pair{1024, 512},
+                             std::pair{1023, 512}, std::pair{1021, 1031}, std::pair{1920, 1080}}) {
+    ASSERT_TRUE(dv::setScreenSize(w, h)) << w << "x" << h;
+    const RECTL bottomLeft{0, 0, 1, 1};
+    const RECTL topRight{w - 1, h - 1, w, h};
+    WinFillRect(hps, &bottomLeft, CLR_RED);
+    WinFillRect(hps, &topRight, CLR_BLUE);
+    EXPECT_EQ(dv::readPixel(0, 0), 0xFF0000u) << w << "x" << h;
+    EXPECT_EQ(dv::readPixel(w - 1, h - 1), 0x0000FFu) << w << "x" << h;
+  }
+  ASSERT_TRUE(dv::setScreenSize(width, height));
+}
+
 TEST_F(ScreenTest, BuiltinDesktopIsTheSameEveryTimeAndNotFlat) {
   dv::useBuiltinDesktop();
   EXPECT_EQ(dv::desktopName(), "built-in");

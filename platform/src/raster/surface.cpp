@@ -42,7 +42,7 @@ bool Surface::resize(int32_t width, int32_t height) {
       static_cast<int64_t>(width) * height > maxPixels) {
     return false;
   }
-  std::vector<uint32_t> pixels;
+  PelBuffer pixels;
   try {
     pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
   } catch (const std::bad_alloc&) {

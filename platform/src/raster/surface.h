@@ -12,8 +12,11 @@
 #include "dormivue/inspect.h"
 #include "raster/canvas.h"
 #include "raster/dirty_tiles.h"
+#include "raster/huge_page_allocator.h"
 
 namespace dv::raster {
+
+using PelBuffer = std::vector<uint32_t, HugePageAllocator<uint32_t>>;
 
 // Every member takes the surface's lock for the length of the call; draw() runs the
 // drawing under it, and the drawing marks what it touched as dirty.
@@ -72,7 +75,7 @@ class Surface {
   mutable std::mutex mutex_;
   int32_t width_ = defaultWidth;
   int32_t height_ = defaultHeight;
-  std::vector<uint32_t> pixels_;
+  PelBuffer pixels_;
   std::optional<Picture> picture_;
   std::string pictureName_;
   DirtyTiles dirty_;
