@@ -225,6 +225,35 @@ TEST_F(RunOnDisplay, AChangeAfterAFastBurstAndAPauseIsShown) {
   EXPECT_EQ(finished.signal, SIGTERM) << finished.err;
 }
 
+// The window is repainted where another window lay over it, although the screen stood
+// still meanwhile: what the window lost is sent again, not only what the screen changed.
+TEST_F(RunOnDisplay, AnUncoveredPartIsPaintedAgainOnAStillScreen) {
+  const pid_t pid = start({boxmover}, {{"BOXMOVER_BURST", "1"}});
+  const bool marked = dvtest::waitUntil([&] {
+    shot_ = dvtest::takeScreenshot(x_, root_);
+    return (shot_.width == 1024 && shot_.at(512, 384) == 0xFFFFFF) || !dvtest::processAlive(pid);
+  });
+  const uint32_t shownBefore = shot_.at(100, 100);
+  // Away from the pointer in the middle, so that no crossing of it counts as input.
+  constexpr uint32_t coverColour = 0xFF00FF;
+  const Window cover = XCreateSimpleWindow(x_, root_, 0, 0, 300, 300, 0, 0, coverColour);
+  XMapRaised(x_, cover);
+  XSync(x_, False);
+  const bool covered = dvtest::waitUntil(
+      [&] { return dvtest::takeScreenshot(x_, root_).at(100, 100) == coverColour; });
+  XDestroyWindow(x_, cover);
+  XSync(x_, False);
+  const bool repainted = dvtest::waitUntil([&] {
+    return dvtest::takeScreenshot(x_, root_).at(100, 100) == shownBefore ||
+           !dvtest::processAlive(pid);
+  });
+  kill(pid, SIGTERM);
+  const auto finished = finish(pid);
+  ASSERT_TRUE(marked && covered);
+  EXPECT_TRUE(repainted) << "the uncovered part kept the other window's pels";
+  EXPECT_EQ(finished.signal, SIGTERM) << finished.err;
+}
+
 TEST_F(RunOnDisplay, InputStopsTheSaver) {
   int event = 0, error = 0, major = 0, minor = 0;
   if (!XTestQueryExtension(x_, &event, &error, &major, &minor)) GTEST_SKIP() << "no XTest";
