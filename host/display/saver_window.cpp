@@ -108,12 +108,14 @@ SaverWindow::SaverWindow(SDL_Window* window, bool foreign) : window_(window), fo
 
 SaverWindow::~SaverWindow() {
   // SDL would wait for the server's answer for ever, and so would the image's release:
-  // the process ends soon and takes both with it.
-  if (xLoss() == XLoss::serverGone) {
+  // the process ends soon and takes both with it. The server may also have gone after
+  // the run stopped for another reason (a session ending sends the stop signal first).
+  if (!xServerAnswers()) {
     static_cast<void>(presenter_.release());
     return;
   }
   presenter_.reset();
+  if (!foreign_ && !withdrawOwnWindow(window_)) return;
   SDL_DestroyWindow(window_);
 }
 

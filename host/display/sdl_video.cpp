@@ -84,7 +84,7 @@ std::unique_ptr<SdlVideo> SdlVideo::open(SessionKind session, std::string& error
 
 SdlVideo::~SdlVideo() {
   // A lost connection is left as it is: closing it would wait for the server.
-  if (xLoss() == XLoss::serverGone) return;
+  if (!xServerAnswers()) return;
   settleXErrors();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   SDL_Quit();

@@ -3,8 +3,10 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <poll.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 
 namespace host::display {
@@ -92,6 +94,49 @@ void noteXEvent(const SDL_Event& event) {
   if (x.type == DestroyNotify && x.xdestroywindow.window == watchedWindow.load()) {
     record(XLoss::windowGone);
   }
+}
+
+bool xServerAnswers() {
+  if (loss.load() == XLoss::serverGone) return false;
+  // A server gone since the last request is only found by asking it something.
+  if (watchedDisplay != nullptr) XSync(watchedDisplay, False);
+  return loss.load() != XLoss::serverGone;
+}
+
+bool withdrawOwnWindow(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return true;
+  }
+  Display* display = info.info.x11.display;
+  const Window xWindow = info.info.x11.window;
+  XWindowAttributes attributes{};
+  // An unmapped window would never be said to be unmapped.
+  if (XGetWindowAttributes(display, xWindow, &attributes) == 0) return xServerAnswers();
+  if (attributes.map_state == IsUnmapped) return true;
+  XUnmapWindow(display, xWindow);
+  XFlush(display);
+  constexpr int boundMillis = 1000;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMillis);
+  XEvent event;
+  while (loss.load() != XLoss::serverGone) {
+    if (XCheckTypedWindowEvent(display, xWindow, UnmapNotify, &event) == True) {
+      // Told of it, SDL counts the window as hidden and does not hide it again.
+      XPutBackEvent(display, &event);
+      SDL_PumpEvents();
+      break;
+    }
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    if (poll(&connection, 1, static_cast<int>(left.count())) > 0 &&
+        (connection.revents & (POLLHUP | POLLERR)) != 0) {
+      break;
+    }
+  }
+  return xServerAnswers();
 }
 
 void settleXErrors() {

@@ -21,6 +21,14 @@ void watchXConnection(SDL_Window* window);
 // Called for every event the presentation loop takes.
 void noteXEvent(const SDL_Event& event);
 XLoss xLoss();
+// Whether the server still answers (true without one), asked with a round trip. SDL's
+// window calls wait for the server's answer by reading again and again: on a connection
+// that is gone, they would spin for ever.
+bool xServerAnswers();
+// Unmaps the saver's own window and waits, a bounded time, until the server says so;
+// false when the server has gone meanwhile. SDL's own hiding, when the window is
+// destroyed, waits for that without a bound, and spins for ever on a lost connection.
+bool withdrawOwnWindow(SDL_Window* window);
 // The foreign window was gone before the saver could open it.
 void noteWindowGone();
 // The watched connection's socket, for the loop to wait on; -1 when there is none.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include "dormivue/inspect.h"
 #include "dormivue/platform.h"
@@ -504,6 +506,31 @@ TEST(RunWhenTheServerGoes, TheSaverStopsInOrderAndOneLineSaysWhy) {
     const auto journal = readJournal(trace);
     EXPECT_TRUE(containsOp(journal, "WM_DESTROY"));
     expectEveryThreadEnded(journal);
+  }
+}
+
+// A session that ends sends the stop signal and then takes the server away, while the
+// saver is still stopping: closing its window then must not wait on the dead connection.
+TEST(RunWhenTheServerGoes, AServerGoneWhileTheSaverStopsLetsItEnd) {
+  dvtest::ScratchFolder folder;
+  for (const int pauseMillis : {0, 5, 30}) {
+    SCOPED_TRACE(pauseMillis);
+    auto server = std::make_unique<dvtest::XvfbServer>();
+    if (server->display().empty()) GTEST_SKIP() << server->error();
+    Display* x = server->connection();
+    const Screenshot before = dvtest::takeScreenshot(x, DefaultRootWindow(x));
+    const pid_t running = dvtest::startDormivue(
+        folder, {"run", boxmover}, {{"DISPLAY", server->display()}, {"SDL_AUDIODRIVER", "dummy"}});
+    ASSERT_TRUE(dvtest::waitUntil([&] {
+      const Screenshot shot = dvtest::takeScreenshot(x, DefaultRootWindow(x));
+      return shot.width == before.width && shot.rgb != before.rgb;
+    }));
+    kill(running, SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMillis));
+    server.reset();
+    const auto finished = dvtest::waitDormivue(folder, running);
+    EXPECT_TRUE(finished.exitCode >= 0 || finished.signal == SIGTERM)
+        << "still running after a minute: " << finished.err;
   }
 }
 
