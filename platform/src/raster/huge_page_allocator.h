@@ -9,6 +9,20 @@
 
 namespace dv::raster {
 
+// Under AddressSanitizer every buffer stays on the heap, where a write past its end is
+// caught; in a mapping rounded up to whole large pages it would not be.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool pelBuffersOnHeap = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool pelBuffersOnHeap = true;
+#else
+inline constexpr bool pelBuffersOnHeap = false;
+#endif
+#else
+inline constexpr bool pelBuffersOnHeap = false;
+#endif
+
 // Drawing and presenting touch rows scattered over the whole screen, a different 4 KiB
 // page for nearly every row, and the address translations then cost more than the pels.
 // On 2 MiB pages a 1920x1080 screen needs four translations.
@@ -24,12 +38,12 @@ class HugePageAllocator {
   T* allocate(size_t count) {
     if (count > (SIZE_MAX - 2 * hugePage) / sizeof(T)) throw std::bad_array_new_length();
     const size_t bytes = count * sizeof(T);
-    if (bytes < hugePage) return static_cast<T*>(::operator new(bytes));
+    if (onHeap(bytes)) return static_cast<T*>(::operator new(bytes));
     return static_cast<T*>(mapAligned(roundedUp(bytes)));
   }
   void deallocate(T* memory, size_t count) {
     const size_t bytes = count * sizeof(T);
-    if (bytes < hugePage) {
+    if (onHeap(bytes)) {
       ::operator delete(memory);
       return;
     }
@@ -40,6 +54,7 @@ class HugePageAllocator {
  private:
   static constexpr size_t hugePage = size_t{2} << 20;
 
+  static bool onHeap(size_t bytes) { return pelBuffersOnHeap || bytes < hugePage; }
   static size_t roundedUp(size_t bytes) { return (bytes + hugePage - 1) & ~(hugePage - 1); }
 
   // Maps one large page more than asked and returns the unused ends, so that the rest
