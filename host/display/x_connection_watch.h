@@ -1,6 +1,7 @@
 // X errors that end a run instead of the process. Xlib's own handlers call exit()
 // while the module's threads still draw; these only record what happened, and the
-// host thread then stops the saver in order.
+// host thread then stops the saver in order. And, since SDL's calls that wait for the
+// server spin for ever once the connection is lost, what the teardown asks before them.
 #pragma once
 
 #include <cstdint>
