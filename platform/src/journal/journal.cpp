@@ -20,8 +20,6 @@ struct JournalFile {
   std::mutex lock;
   std::FILE* file = nullptr;
   int firstError = 0;  // errno of the first write that failed, kept for the close
-  // Follows file, so that a call made with the journal off takes no lock.
-  std::atomic<bool> open{false};
 };
 
 void noteWrite(JournalFile& j, bool written) {
@@ -66,19 +64,16 @@ std::string formatMillis(uint64_t micros) {
   return text;
 }
 
-bool enabled() {
-  return journalFile().open.load(std::memory_order_acquire);
-}
+// Follows the file, so that a call made with the journal off takes no lock.
+std::atomic<bool> isOpen{false};
 
-Line::Line(const char* op) : active_(enabled()) {
-  if (!active_) return;
+void Line::begin(const char* op) {
   body_.reserve(128);
   appendKey(body_, "op");
   appendEscaped(body_, op);
 }
 
-Line::~Line() {
-  if (!active_) return;
+void Line::commit() {
   const uint32_t tid = tidSet_ ? tid_ : threads::current();
   auto& j = journalFile();
   std::lock_guard guard(j.lock);
@@ -87,33 +82,26 @@ Line::~Line() {
                             formatMillis(sched::nowMicros()).c_str(), tid, body_.c_str()) >= 0);
 }
 
-Line& Line::field(const char* key, int64_t value) {
-  if (!active_) return *this;
+void Line::addNumber(const char* key, int64_t value) {
   appendKey(body_, key);
   body_ += std::to_string(value);
-  return *this;
 }
 
-Line& Line::field(const char* key, bool value) {
-  if (!active_) return *this;
+void Line::addBool(const char* key, bool value) {
   appendKey(body_, key);
   body_ += value ? "true" : "false";
-  return *this;
 }
 
-Line& Line::field(const char* key, const char* value) {
-  if (!active_) return *this;
+void Line::addText(const char* key, const char* value) {
   appendKey(body_, key);
   if (value == nullptr) {
     body_ += "null";
   } else {
     appendEscaped(body_, value);
   }
-  return *this;
 }
 
-Line& Line::hex(const char* key, const void* data, size_t size) {
-  if (!active_) return *this;
+void Line::addHex(const char* key, const void* data, size_t size) {
   static const char digits[] = "0123456789abcdef";
   appendKey(body_, key);
   body_ += '"';
@@ -123,20 +111,11 @@ Line& Line::hex(const char* key, const void* data, size_t size) {
     body_ += digits[bytes[i] & 15];
   }
   body_ += '"';
-  return *this;
 }
 
-Line& Line::since(uint64_t micros) {
-  if (!active_) return *this;
+void Line::addSince(uint64_t micros) {
   appendKey(body_, "since");
   body_ += formatMillis(micros);
-  return *this;
-}
-
-Line& Line::tid(uint32_t tid) {
-  tid_ = tid;
-  tidSet_ = true;
-  return *this;
 }
 
 }  // namespace dv::journal
@@ -178,7 +157,7 @@ bool openJournal(const std::string& path, const JournalHeader& header, std::stri
   j.file = file;
   j.firstError = 0;
   journal::noteWrite(j, written);
-  j.open.store(true, std::memory_order_release);
+  journal::isOpen.store(true, std::memory_order_release);
   return true;
 }
 
@@ -189,7 +168,7 @@ bool closeJournal(std::string* error) {
   journal::noteWrite(j, std::fflush(j.file) == 0 && std::ferror(j.file) == 0);
   journal::noteWrite(j, std::fclose(j.file) == 0);
   j.file = nullptr;
-  j.open.store(false, std::memory_order_release);
+  journal::isOpen.store(false, std::memory_order_release);
   if (j.firstError == 0) return true;
   if (error != nullptr) *error = std::strerror(j.firstError);
   return false;
