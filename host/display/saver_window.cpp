@@ -207,6 +207,7 @@ void SaverWindow::presentOnSurface(const std::vector<RECTL>& rects) {
 }
 
 void SaverWindow::presentAll() {
+  if (presenter_) presenter_->forgetShown();
   present({RECTL{0, 0, dv::screenWidth(), dv::screenHeight()}});
 }
 

@@ -191,12 +191,17 @@ bool XImagePresenter::ensureImage() {
     if (!image_) connection_->shmAvailable = false;
   }
   if (!image_) image_ = plainImage(display, attributes);
+  if (image_) shown_.forget(image_->image->width, image_->image->height);
   return image_ != nullptr;
+}
+
+void XImagePresenter::forgetShown() {
+  if (image_) shown_.forget(image_->image->width, image_->image->height);
 }
 
 namespace {
 
-XRectangle windowRectangleOf(const SurfaceArea& area) {
+XRectangle windowRectangleOf(const ShownTiles::Area& area) {
   return {static_cast<short>(area.left), static_cast<short>(area.top),
           static_cast<unsigned short>(area.columns), static_cast<unsigned short>(area.rows)};
 }
@@ -251,19 +256,27 @@ void XImagePresenter::present(const std::vector<RECTL>& rects) {
   const int32_t screenW = dv::screenWidth();
   const int32_t screenH = dv::screenHeight();
   const size_t stride = static_cast<size_t>(image->bytes_per_line) / 4;
-  std::vector<XRectangle> parts;
-  parts.reserve(rects.size());
+  std::vector<ShownTiles::Area> areas;
+  areas.reserve(rects.size());
   std::vector<dv::ScreenCopy> copies;
   copies.reserve(rects.size());
+  auto* pels = reinterpret_cast<uint32_t*>(image->data);
   for (const RECTL& dirty : rects) {
     const auto area = screenAreaOnSurface(dirty, screenW, screenH, image->width, image->height);
     if (!area) continue;
-    auto* target = reinterpret_cast<uint32_t*>(image->data) +
-                   static_cast<size_t>(area->top) * stride + static_cast<size_t>(area->left);
-    copies.push_back({area->screen, target});
-    parts.push_back(windowRectangleOf(*area));
+    auto* target = pels + static_cast<size_t>(area->top) * stride + static_cast<size_t>(area->left);
+    const ShownTiles::Area shownArea{area->left, area->top, area->columns, area->rows};
+    copies.push_back({area->screen, target, shown_.shownBlack(shownArea)});
+    areas.push_back(shownArea);
   }
   dv::copyScreenRects(copies, stride);
+  std::vector<XRectangle> parts;
+  parts.reserve(areas.size());
+  for (size_t i = 0; i < areas.size(); ++i) {
+    if (copies[i].leftOut) continue;
+    shown_.noteSent(pels, stride, areas[i]);
+    parts.push_back(windowRectangleOf(areas[i]));
+  }
   if (parts.empty()) return;
   const Connection& c = *connection_;
   if (image_->shared) {

@@ -2,13 +2,16 @@
 // with the server (MIT-SHM), or through plain image requests where memory cannot be
 // shared (a remote display). Works on SDL's own X connection and never waits for the
 // server. A server that reads the shared image late shows newer pels of an area that
-// the next present sends again, so the window always ends up right.
+// the next present sends again, so the window always ends up right. A dirty area that is
+// black where the window is known to show black is neither copied nor sent: the image
+// and the window hold that black already.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "display/shown_tiles.h"
 #include "dormivue/types.h"
 
 struct SDL_Window;
@@ -30,6 +33,8 @@ class XImagePresenter {
   void present(const std::vector<RECTL>& rects);
   // After a size change: the image is made again at the window's new size.
   void sizeChanged();
+  // The window lost what it showed (an exposure): the next present sends all it is given.
+  void forgetShown();
 
  private:
   struct Connection;
@@ -38,6 +43,7 @@ class XImagePresenter {
 
   std::unique_ptr<Connection> connection_;
   std::unique_ptr<PresentedImage> image_;
+  ShownTiles shown_;
   bool sizeChanged_ = false;
 };
 

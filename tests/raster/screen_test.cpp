@@ -90,6 +90,31 @@ TEST_F(ScreenTest, CopiesComeTopRowFirst) {
   EXPECT_EQ(part[4 + 2], 0xABCDEFu);
 }
 
+// A copy asked to be left out where the screen is black is left out only there; the
+// others of the same call are made as usual.
+TEST_F(ScreenTest, ACopyUnlessBlackIsLeftOutOnlyWhereEveryPelIsBlack) {
+  const RECTL all{0, 0, width, height};
+  WinFillRect(hps, &all, CLR_BLACK);
+  const RECTL star{10, 10, 12, 12};
+  WinFillRect(hps, &star, CLR_WHITE);
+  constexpr uint32_t untouched = 0xABCDEF;
+  std::vector<uint32_t> out(4 * 4 * 4, untouched);
+  std::vector<dv::ScreenCopy> copies{
+      {RECTL{0, 0, 4, 4}, out.data(), true},            // black: left out
+      {RECTL{8, 8, 12, 12}, out.data() + 16, true},     // holds the star: copied
+      {RECTL{0, 0, 4, 4}, out.data() + 32, false},      // black, but not asked: copied
+      {RECTL{-8, -8, -4, -4}, out.data() + 48, true}};  // off the screen: nothing to copy
+  dv::copyScreenRects(copies, 4);
+  EXPECT_TRUE(copies[0].leftOut);
+  EXPECT_FALSE(copies[1].leftOut);
+  EXPECT_FALSE(copies[2].leftOut);
+  EXPECT_TRUE(copies[3].leftOut);
+  EXPECT_EQ(out[0], untouched);
+  EXPECT_EQ(out[16 + 2], 0xFFFFFFu) << "the star's top row is the copy's first";
+  EXPECT_EQ(out[32], 0u);
+  EXPECT_EQ(out[48], untouched);
+}
+
 TEST_F(ScreenTest, PresentationSpacesAreSeparate) {
   const HPS other = dv::openScreenPresentationSpace();
   ASSERT_NE(other, hps);

@@ -54,11 +54,15 @@ DV_API void copyScreenRect(const RECTL& rect, uint32_t* out, size_t outStride);
 struct ScreenCopy {
   RECTL rect;
   uint32_t* out;
+  // Set: where every pel of the rectangle on the screen is black, nothing is copied and
+  // leftOut is set (for a target that is known to be black there already).
+  bool unlessBlack = false;
+  bool leftOut = false;
 };
 // Each copy as copyScreenRect makes it, all of them under one hold of the screen's lock:
 // a lock taken for each of hundreds of small runs would pull it away from the drawing
 // thread as often.
-DV_API void copyScreenRects(const std::vector<ScreenCopy>& copies, size_t outStride);
+DV_API void copyScreenRects(std::vector<ScreenCopy>& copies, size_t outStride);
 // A presentation space on the whole screen, tied to no window: for tools and tests.
 DV_API HPS openScreenPresentationSpace();
 DV_API void closeScreenPresentationSpace(HPS hps);

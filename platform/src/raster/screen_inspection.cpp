@@ -50,7 +50,7 @@ void copyScreenRect(const RECTL& rect, uint32_t* out, size_t outStride) {
   raster::Surface::screen().copyRect(rect, out, outStride);
 }
 
-void copyScreenRects(const std::vector<ScreenCopy>& copies, size_t outStride) {
+void copyScreenRects(std::vector<ScreenCopy>& copies, size_t outStride) {
   raster::Surface::screen().copyRects(copies, outStride);
 }
 

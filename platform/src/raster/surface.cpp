@@ -127,9 +127,25 @@ void Surface::copyRect(const RECTL& rect, uint32_t* out, size_t outStride) const
   copyRectLocked(rect, out, outStride);
 }
 
-void Surface::copyRects(const std::vector<ScreenCopy>& copies, size_t outStride) const {
+void Surface::copyRects(std::vector<ScreenCopy>& copies, size_t outStride) const {
   std::lock_guard guard(mutex_);
-  for (const ScreenCopy& copy : copies) copyRectLocked(copy.rect, copy.out, outStride);
+  for (ScreenCopy& copy : copies) {
+    copy.leftOut = copy.unlessBlack && isBlackLocked(copy.rect);
+    if (!copy.leftOut) copyRectLocked(copy.rect, copy.out, outStride);
+  }
+}
+
+// Whether every pel of the rectangle on the screen has black colour bits.
+bool Surface::isBlackLocked(const RECTL& rect) const {
+  const RECTL r = intersect(rect, RECTL{0, 0, width_, height_});
+  if (isEmpty(r)) return true;
+  const auto count = static_cast<size_t>(r.xRight - r.xLeft);
+  uint32_t any = 0;
+  for (int32_t y = r.yBottom; y < r.yTop; ++y) {
+    const auto* row = pixels_.data() + static_cast<size_t>(y) * width_ + r.xLeft;
+    for (size_t x = 0; x < count; ++x) any |= row[x];
+  }
+  return (any & 0xFFFFFF) == 0;
 }
 
 void Surface::copyRectLocked(const RECTL& rect, uint32_t* out, size_t outStride) const {

@@ -45,7 +45,7 @@ class Surface {
   bool pixelAt(int64_t x, int64_t y, uint32_t& out) const;
   void copyTo(Picture& out) const;
   void copyRect(const RECTL& rect, uint32_t* out, size_t outStride) const;
-  void copyRects(const std::vector<ScreenCopy>& copies, size_t outStride) const;
+  void copyRects(std::vector<ScreenCopy>& copies, size_t outStride) const;
   std::vector<RECTL> takeDirtyRects();
   // Called, outside the lock, by the drawing that makes a clean screen dirty.
   void setChangeNotifier(std::function<void()> notify);
@@ -70,6 +70,7 @@ class Surface {
   Canvas canvasLocked();
   void repaintLocked();
   void copyRectLocked(const RECTL& rect, uint32_t* out, size_t outStride) const;
+  bool isBlackLocked(const RECTL& rect) const;
   void notifyChange();
 
   mutable std::mutex mutex_;
