@@ -199,6 +199,7 @@ bool ProfileStore::write(const char* app, const char* key, const void* data, uin
     return false;
   }
   if (!ensureOpen()) return false;
+  useWriteAheadLog();
   int rc = SQLITE_OK;
   std::string message;
   {
@@ -378,9 +379,6 @@ bool ProfileStore::checkReadable(const std::string& file) {
 }
 
 bool ProfileStore::prepareTable(const std::string& file) {
-  // Readers do not wait for writers in WAL mode. Neither setting is vital: a file that
-  // another process keeps in another mode still works with the busy timeout.
-  sqlite3_exec(db_.get(), "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
   sqlite3_exec(db_.get(), "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
 
   int rc = sqlite3_exec(db_.get(), createTable, nullptr, nullptr, nullptr);
@@ -408,7 +406,18 @@ bool ProfileStore::prepareTable(const std::string& file) {
   return false;
 }
 
+// Readers do not wait for writers in WAL mode. Switched at the first write, not at the
+// open: the switch rewrites the file's header, and reading must leave a file as it was.
+// Not vital: a file that another process keeps in another mode still works with the
+// busy timeout.
+void ProfileStore::useWriteAheadLog() {
+  if (writeAheadLog_) return;
+  writeAheadLog_ = true;
+  sqlite3_exec(db_.get(), "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+}
+
 void ProfileStore::close() {
+  writeAheadLog_ = false;
   query_.reset();
   write_.reset();
   listOne_.reset();

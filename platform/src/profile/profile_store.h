@@ -49,6 +49,7 @@ class ProfileStore {
   bool checkReadable(const std::string& file);
   bool openReadOnly(const std::string& file);
   bool prepareTable(const std::string& file);
+  void useWriteAheadLog();
   void close();
   void closeAtExit();
   // Called with the result code of a failed step; damage makes the profile unusable.
@@ -58,6 +59,7 @@ class ProfileStore {
 
   std::mutex lock_;
   State state_ = State::closed;
+  bool writeAheadLog_ = false;  // asked for on this connection
   std::string explicitPath_;
   std::string openPath_;
   std::string problem_;
