@@ -192,9 +192,9 @@ bool RunSession::openWindow(const display::DisplayTarget& target, SessionKind se
     wayland_ = display::WaylandWindow::open(target, error);
     return wayland_ && checkServableSize(wayland_->width(), wayland_->height(), error);
   }
-  video_ = display::SdlVideo::open(session, error);
+  video_ = display::SdlVideo::open(
+      session, target.kind == TargetKind::foreignWindow ? target.windowId : 0, error);
   if (!video_) return false;
-  display::trapXErrors(target.kind == TargetKind::foreignWindow ? target.windowId : 0);
   window_ = display::SaverWindow::open(target, error);
   if (!window_) return false;
   display::watchXConnection(window_->sdlWindow());

@@ -63,7 +63,11 @@ std::string unreachableDisplay() {
 
 }  // namespace
 
-std::unique_ptr<SdlVideo> SdlVideo::open(SessionKind session, std::string& error) {
+std::unique_ptr<SdlVideo> SdlVideo::open(SessionKind session, uint64_t foreignWindow,
+                                         std::string& error) {
+  // SDL keeps the error handler it finds and puts it back when it quits, while its
+  // last requests may still fail: the handler it finds must be ours, not Xlib's exit().
+  trapXErrors(foreignWindow);
   setSaverHints(session);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("no display to run on (") + SDL_GetError() + ")";

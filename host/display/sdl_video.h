@@ -1,6 +1,7 @@
 // SDL's video for the saver: set up once per run, with the hints the saver depends on.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -10,8 +11,10 @@ namespace host::display {
 
 class SdlVideo {
  public:
-  // Null with the reason in error when SDL has no usable video.
-  static std::unique_ptr<SdlVideo> open(SessionKind session, std::string& error);
+  // Null with the reason in error when SDL has no usable video. foreignWindow is the
+  // window another client owns and may destroy at any moment (0 for none).
+  static std::unique_ptr<SdlVideo> open(SessionKind session, uint64_t foreignWindow,
+                                        std::string& error);
   ~SdlVideo();
   SdlVideo(const SdlVideo&) = delete;
   SdlVideo& operator=(const SdlVideo&) = delete;

@@ -13,8 +13,9 @@ namespace host::display {
 
 enum class XLoss { none, windowGone, serverGone };
 
-// Takes over Xlib's error handlers for the whole process, before SDL first touches a
-// foreign window (a hack's, 0 for none): its owner may destroy it at any moment.
+// Takes over Xlib's error handlers for the whole process, before SDL's video starts
+// (SDL chains to the handler it finds and puts it back when it quits) and so before
+// SDL first touches a foreign window (a hack's, 0 for none).
 void trapXErrors(uint64_t foreignWindow);
 // Then, with the window open: the connection's loss and the foreign window's
 // destruction end the run.
@@ -36,8 +37,7 @@ void noteWindowGone();
 int xConnectionDescriptor();
 // Whether Xlib has read events that nobody has taken yet (no request to the server).
 bool xEventsWaiting();
-// Before SDL closes the connection and puts Xlib's own handler back: the errors still
-// on their way are taken here.
+// Before SDL closes the connection: the errors still on their way are taken here.
 void settleXErrors();
 
 }  // namespace host::display

@@ -20,6 +20,7 @@ void markLost(Display* display, void*) {
 }
 
 int countFailure(Display* display, XErrorEvent* event) {
+  XErrorHandler passOn = nullptr;
   {
     std::lock_guard guard(trapLock);
     const auto it = failureCounts.find(display);
@@ -27,17 +28,22 @@ int countFailure(Display* display, XErrorEvent* event) {
       ++it->second;
       return 0;
     }
+    passOn = previousHandler;
   }
-  return previousHandler != nullptr ? previousHandler(display, event) : 0;
+  // The handler passed on to may lead back here (SDL's chains to the one it found).
+  thread_local bool passing = false;
+  if (passOn == nullptr || passing) return 0;
+  passing = true;
+  const int result = passOn(display, event);
+  passing = false;
+  return result;
 }
 
 void watch(Display* display) {
   std::lock_guard guard(trapLock);
-  static bool installed = false;
-  if (!installed) {
-    previousHandler = XSetErrorHandler(countFailure);
-    installed = true;
-  }
+  // Set again at every connection: SDL, when it quits, puts back the handler it found.
+  const XErrorHandler found = XSetErrorHandler(countFailure);
+  if (found != countFailure) previousHandler = found;
   failureCounts[display] = 0;
   XSetIOErrorExitHandler(display, markLost, nullptr);
 }
