@@ -106,6 +106,9 @@ bool containsOp(const std::vector<JournalLine>& journal, const std::string& op) 
 
 constexpr unsigned long desktopColour = 0x405060;
 
+// The windows the test made itself; any other child of the root is a program's.
+std::set<Window> ownWindows;
+
 class RunOnDisplay : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -134,7 +137,27 @@ class RunOnDisplay : public ::testing::Test {
 
   virtual std::vector<std::string> serverOptions() const { return {}; }
 
-  dvtest::ProgramResult finish(pid_t pid) { return dvtest::waitDormivue(folder_, pid); }
+  dvtest::ProgramResult finish(pid_t pid) {
+    dvtest::ProgramResult finished = dvtest::waitDormivue(folder_, pid);
+    waitForProgramWindowsGone();
+    return finished;
+  }
+
+  // The server takes an ended program's windows away when it reads the closed
+  // connection, which may come after the test has seen the program end: the next run's
+  // first screenshot must not show them, nor their going pass for that run's drawing.
+  void waitForProgramWindowsGone() {
+    dvtest::waitUntil([&] {
+      Window rootReturn = 0, parent = 0;
+      Window* children = nullptr;
+      unsigned count = 0;
+      XQueryTree(x_, root_, &rootReturn, &parent, &children, &count);
+      const bool onlyOwn =
+          std::all_of(children, children + count, [](Window w) { return ownWindows.count(w); });
+      if (children != nullptr) XFree(children);
+      return onlyOwn;
+    });
+  }
 
   // What the run has journalled so far (under a temporary name until the run ends).
   std::vector<JournalLine> journalSoFar() const {
@@ -296,6 +319,7 @@ class GivenWindow {
   static constexpr uint32_t background = 0x336699;
   explicit GivenWindow(Display* x) : x_(x) {
     window_ = XCreateSimpleWindow(x, DefaultRootWindow(x), 100, 100, 320, 240, 0, 0, background);
+    ownWindows.insert(window_);
     XMapWindow(x, window_);
     XSync(x, False);
     dvtest::waitUntil([&] {
@@ -311,6 +335,7 @@ class GivenWindow {
     if (window_ == 0) return;
     XDestroyWindow(x_, window_);
     XSync(x_, False);
+    ownWindows.erase(window_);
     window_ = 0;
   }
   Window id() const { return window_; }
