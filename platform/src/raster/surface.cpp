@@ -128,10 +128,28 @@ void Surface::copyRect(const RECTL& rect, uint32_t* out, size_t outStride) const
 }
 
 void Surface::copyRects(std::vector<ScreenCopy>& copies, size_t outStride) const {
+  // The runs are small and far apart, their rows last written by a drawing thread on
+  // another processor: fetched one by one, each row is a wait of its own.
+  constexpr size_t fetchedAhead = 8;
   std::lock_guard guard(mutex_);
-  for (ScreenCopy& copy : copies) {
+  for (size_t i = 0; i < std::min(fetchedAhead, copies.size()); ++i) prefetchLocked(copies[i].rect);
+  for (size_t i = 0; i < copies.size(); ++i) {
+    if (i + fetchedAhead < copies.size()) prefetchLocked(copies[i + fetchedAhead].rect);
+    ScreenCopy& copy = copies[i];
     copy.leftOut = copy.unlessBlack && isBlackLocked(copy.rect);
     if (!copy.leftOut) copyRectLocked(copy.rect, copy.out, outStride);
+  }
+}
+
+// The first and last pel of each row; the processor's own prefetching follows a long row.
+void Surface::prefetchLocked(const RECTL& rect) const {
+  const RECTL r = intersect(rect, RECTL{0, 0, width_, height_});
+  if (isEmpty(r)) return;
+  const auto last = static_cast<size_t>(r.xRight - r.xLeft - 1);
+  for (int32_t y = r.yBottom; y < r.yTop; ++y) {
+    const auto* row = pixels_.data() + static_cast<size_t>(y) * width_ + r.xLeft;
+    __builtin_prefetch(row);
+    __builtin_prefetch(row + last);
   }
 }
 

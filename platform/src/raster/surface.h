@@ -71,6 +71,7 @@ class Surface {
   void repaintLocked();
   void copyRectLocked(const RECTL& rect, uint32_t* out, size_t outStride) const;
   bool isBlackLocked(const RECTL& rect) const;
+  void prefetchLocked(const RECTL& rect) const;
   void notifyChange();
 
   mutable std::mutex mutex_;
