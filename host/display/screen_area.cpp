@@ -14,7 +14,8 @@ std::optional<SurfaceArea> screenAreaOnSurface(const RECTL& dirty, int32_t scree
   const int32_t rows = std::min(r.yTop - r.yBottom, surfaceHeight - top);
   const int32_t columns = r.xRight - r.xLeft;
   if (columns <= 0 || rows <= 0 || top < 0) return std::nullopt;
-  return SurfaceArea{RECTL{r.xLeft, r.yTop - rows, r.xRight, r.yTop}, r.xLeft, top, columns, rows};
+  return SurfaceArea{{r.xLeft, top, columns, rows},
+                     RECTL{r.xLeft, r.yTop - rows, r.xRight, r.yTop}};
 }
 
 RECTL boundingBox(const std::vector<RECTL>& rects) {

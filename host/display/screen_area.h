@@ -10,12 +10,16 @@
 
 namespace host::display {
 
-struct SurfaceArea {
-  RECTL screen;  // the part of the dirty rectangle that the surface shows
+// A rectangle of a window's pixels, rows counted down from the top.
+struct PelArea {
   int32_t left = 0;
   int32_t top = 0;
   int32_t columns = 0;
   int32_t rows = 0;
+};
+
+struct SurfaceArea : PelArea {
+  RECTL screen;  // the part of the dirty rectangle that the surface shows
 };
 
 std::optional<SurfaceArea> screenAreaOnSurface(const RECTL& dirty, int32_t screenWidth,

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "display/screen_area.h"
+
 namespace host::display {
 
 // A star field redraws the same tiles many times between two presents, and most of them
@@ -13,12 +15,7 @@ namespace host::display {
 // the bits stay few enough to stay in the cache.
 class ShownTiles {
  public:
-  struct Area {
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t columns = 0;
-    int32_t rows = 0;
-  };
+  using Area = PelArea;
 
   // Nothing known: every area is sent.
   void forget(int32_t width, int32_t height);

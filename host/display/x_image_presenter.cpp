@@ -201,7 +201,7 @@ void XImagePresenter::forgetShown() {
 
 namespace {
 
-XRectangle windowRectangleOf(const ShownTiles::Area& area) {
+XRectangle windowRectangleOf(const PelArea& area) {
   return {static_cast<short>(area.left), static_cast<short>(area.top),
           static_cast<unsigned short>(area.columns), static_cast<unsigned short>(area.rows)};
 }
@@ -256,7 +256,7 @@ void XImagePresenter::present(const std::vector<RECTL>& rects) {
   const int32_t screenW = dv::screenWidth();
   const int32_t screenH = dv::screenHeight();
   const size_t stride = static_cast<size_t>(image->bytes_per_line) / 4;
-  std::vector<ShownTiles::Area> areas;
+  std::vector<PelArea> areas;
   areas.reserve(rects.size());
   std::vector<dv::ScreenCopy> copies;
   copies.reserve(rects.size());
@@ -265,9 +265,8 @@ void XImagePresenter::present(const std::vector<RECTL>& rects) {
     const auto area = screenAreaOnSurface(dirty, screenW, screenH, image->width, image->height);
     if (!area) continue;
     auto* target = pels + static_cast<size_t>(area->top) * stride + static_cast<size_t>(area->left);
-    const ShownTiles::Area shownArea{area->left, area->top, area->columns, area->rows};
-    copies.push_back({area->screen, target, shown_.shownBlack(shownArea)});
-    areas.push_back(shownArea);
+    copies.push_back({area->screen, target, shown_.shownBlack(*area)});
+    areas.push_back(*area);
   }
   dv::copyScreenRects(copies, stride);
   std::vector<XRectangle> parts;
