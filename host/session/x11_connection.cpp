@@ -30,13 +30,7 @@ int countFailure(Display* display, XErrorEvent* event) {
     }
     passOn = previousHandler;
   }
-  // The handler passed on to may lead back here (SDL's chains to the one it found).
-  thread_local bool passing = false;
-  if (passOn == nullptr || passing) return 0;
-  passing = true;
-  const int result = passOn(display, event);
-  passing = false;
-  return result;
+  return passOn != nullptr ? passOn(display, event) : 0;
 }
 
 void watch(Display* display) {
