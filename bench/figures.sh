@@ -9,6 +9,8 @@
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
+# shellcheck source=scripts/stop_xvfb.sh
+. scripts/stop_xvfb.sh
 REPS=${REPS:-3}
 RATE_SECONDS=${RATE_SECONDS:-10}
 JOBS=${JOBS:-6}
@@ -30,7 +32,7 @@ export DORMIVUE_MODULE_PATH=$PWD/$build/modules
 
 work=$(mktemp -d)
 xvfb=
-trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+trap '[ -n "$xvfb" ] && stop_xvfb "$xvfb"; rm -rf "$work"' EXIT
 # The recorder reads and writes a profile: a fresh one, never the user's.
 export USER_INI=$work/profile.db
 mkdir -m 700 "$work/runtime"
@@ -276,8 +278,7 @@ peers_section() {
       "$(awk "BEGIN { print $rss / 1024 }")" "$cw" "$sw" "$peerText" "$peerTotal" "$ratio" \
       "$peerRss" "$peerWakeups"
   done
-  kill -TERM "$xvfb" 2>/dev/null || true
-  wait "$xvfb" 2>/dev/null || true
+  stop_xvfb "$xvfb"
   xvfb=
   unset DISPLAY
   sleep_floor_table

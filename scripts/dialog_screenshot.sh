@@ -8,6 +8,8 @@ set -euo pipefail
 
 module=${1:-tessmap}
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/stop_xvfb.sh
+. "$root/scripts/stop_xvfb.sh"
 output=${2:-$root/docs/$module-dialog.png}
 program=$root/build/release/bin/dormivue
 [ -x "$program" ] || { echo "dialog_screenshot: build first: $program is missing" >&2; exit 1; }
@@ -15,7 +17,7 @@ program=$root/build/release/bin/dormivue
 scratch=$(mktemp -d)
 xvfb_pid=
 cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && stop_xvfb "$xvfb_pid"
   rm -rf "$scratch"
 }
 trap cleanup EXIT

@@ -99,9 +99,23 @@ XvfbServer::~XvfbServer() {
   stop();
 }
 
+// The server looks for its stop signal just before it waits on its clients, and a
+// signal that lands in between is seen only at its next wake-up, which may never
+// come. So the signal is sent again until the server ends, and a server that does
+// not end is killed.
 void XvfbServer::stop() {
   if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
+  constexpr int pollsPerSignal = 10, signals = 50;
+  constexpr useconds_t pollPause = 10'000;
+  for (int n = 0; n < pollsPerSignal * signals; ++n) {
+    if (n % pollsPerSignal == 0) kill(pid_, SIGTERM);
+    usleep(pollPause);
+    if (waitpid(pid_, nullptr, WNOHANG) != 0) {
+      pid_ = -1;
+      return;
+    }
+  }
+  kill(pid_, SIGKILL);
   waitpid(pid_, nullptr, 0);
   pid_ = -1;
 }

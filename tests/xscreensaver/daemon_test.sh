@@ -19,9 +19,13 @@ chmod 755 "$work"
 home="$work/home"
 mkdir -p "$home/runtime"
 chmod 700 "$home/runtime"
+# shellcheck source=scripts/stop_xvfb.sh
+. "$(dirname "$0")/../../scripts/stop_xvfb.sh"
+xvfb=
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  [ -n "$xvfb" ] && stop_xvfb "$xvfb"
   wait 2>/dev/null
   rm -rf "$work"
 }
@@ -42,7 +46,7 @@ fi
 
 exec 3>"$work/display"
 Xvfb -displayfd 3 -ac -nolisten tcp -screen 0 640x480x24 2>/dev/null &
-pids+=($!)
+xvfb=$!
 exec 3>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
