@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -111,10 +112,17 @@ void XvfbServer::stop() {
     if (n % pollsPerSignal == 0) kill(pid_, SIGTERM);
     usleep(pollPause);
     if (waitpid(pid_, nullptr, WNOHANG) != 0) {
+      // Rare, and worth seeing in a failed run's output.
+      if (n >= pollsPerSignal) {
+        std::fprintf(stderr, "Xvfb %s ended after %d stop signals\n", display_.c_str(),
+                     n / pollsPerSignal + 1);
+      }
       pid_ = -1;
       return;
     }
   }
+  std::fprintf(stderr, "Xvfb %s did not end on %d stop signals: killed\n", display_.c_str(),
+               signals);
   kill(pid_, SIGKILL);
   waitpid(pid_, nullptr, 0);
   pid_ = -1;
