@@ -12,6 +12,7 @@ stop_xvfb() {
       sleep 0.01
     done
   done
-  kill -KILL "$pid" 2>/dev/null || true
+  # Only a server still there: the number of one that has ended may be anybody's now.
+  if kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null || true; fi
   wait "$pid" 2>/dev/null || true
 }
