@@ -52,6 +52,18 @@ bool showsDrawnPel(const Screenshot& before, const Screenshot& shot, int x, int 
   return false;
 }
 
+// Centres 3 pels apart whose neighbourhoods cover [first, end) to its last pel: a box
+// that lies under another window may show only its edge.
+template <class Visit>
+void eachSample(long long first, long long end, Visit visit) {
+  if (end <= first) return;
+  for (long long next = first + 1;; next += 3) {
+    const long long centre = std::max(first, std::min(next, end - 2));
+    visit(centre);
+    if (centre + 2 >= end) return;
+  }
+}
+
 int drawnPelsShown(const std::vector<JournalLine>& journal, const Screenshot& before,
                    const Screenshot& shot) {
   int shown = 0;
@@ -75,11 +87,11 @@ int drawnPelsShown(const std::vector<JournalLine>& journal, const Screenshot& be
     }
     if (op == "WinFillRect") {
       const uint32_t rgb = rgbOfIndex(static_cast<LONG>(line.number("colour")));
-      for (long long y = line.number("yBottom"); y < line.number("yTop"); y += 3) {
-        for (long long x = line.number("xLeft"); x < line.number("xRight"); x += 3) {
+      eachSample(line.number("yBottom"), line.number("yTop"), [&](long long y) {
+        eachSample(line.number("xLeft"), line.number("xRight"), [&](long long x) {
           shown += showsDrawnPel(before, shot, static_cast<int>(x), static_cast<int>(y), rgb);
-        }
-      }
+        });
+      });
     }
   }
   return shown;
