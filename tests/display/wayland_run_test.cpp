@@ -74,6 +74,17 @@ class RunOnWayland : public ::testing::Test {
 
   dvtest::ProgramResult finish(pid_t pid) { return dvtest::waitDormivue(folder_, pid, 30); }
 
+  // A change on the output may be the compositor's own, an animation of the new surface
+  // say, before the module has started: its drawing thread in the journal marks the start.
+  bool moduleStarted() const {
+    const std::string file = dvtest::unfinishedFile(folder_, "trace.jsonl");
+    if (file.empty()) return false;
+    for (const JournalEntry& line : readJournalSoFar(file)) {
+      if (line.op() == "DosCreateThread" && line.has("target")) return true;
+    }
+    return false;
+  }
+
   std::string module(const char* name) const {
     return std::string(DV_MODULE_DIR) + "/" + name + ".so";
   }
@@ -94,10 +105,10 @@ std::vector<uint32_t> builtinDesktop() {
 }
 
 // Most pels of the shot are the built-in desktop's: lines drawn over it cover little.
-bool showsTheDesktop(const dv::Picture& shot, const std::vector<uint32_t>& desktop) {
-  if (shot.rgb.size() != desktop.size()) return false;
+bool showsTheDesktop(const std::vector<uint32_t>& shot, const std::vector<uint32_t>& desktop) {
+  if (shot.size() != desktop.size()) return false;
   size_t same = 0;
-  for (size_t i = 0; i < desktop.size(); ++i) same += shot.rgb[i] == desktop[i];
+  for (size_t i = 0; i < desktop.size(); ++i) same += shot[i] == desktop[i];
   return same * 10 >= desktop.size() * 9;
 }
 
@@ -107,8 +118,9 @@ TEST_F(RunOnWayland, FullScreenFillsTheOutputAndSigtermEndsItCleanly) {
   // The output shows the saver's buffer: the desktop under it, not the shell's...
   std::optional<dv::Picture> shot;
   EXPECT_TRUE(dvtest::waitUntil([&] {
+    if (!moduleStarted()) return !dvtest::processAlive(running);
     shot = weston_->screenshot();
-    return (shot && showsTheDesktop(*shot, desktop)) || !dvtest::processAlive(running);
+    return (shot && showsTheDesktop(shot->rgb, desktop)) || !dvtest::processAlive(running);
   }));
   ASSERT_TRUE(shot);
   EXPECT_EQ(shot->width, outputWidth);
@@ -117,7 +129,7 @@ TEST_F(RunOnWayland, FullScreenFillsTheOutputAndSigtermEndsItCleanly) {
   const std::vector<uint32_t> seen = shot->rgb;
   EXPECT_TRUE(dvtest::waitUntil([&] {
     shot = weston_->screenshot();
-    return (shot && shot->rgb != seen && showsTheDesktop(*shot, desktop)) ||
+    return (shot && shot->rgb != seen && showsTheDesktop(shot->rgb, desktop)) ||
            !dvtest::processAlive(running);
   }));
   EXPECT_TRUE(dvtest::processAlive(running));
@@ -138,6 +150,7 @@ TEST_F(RunOnWayland, AWindowKeepsShowingNewFrames) {
   const pid_t running = start({module("bounce"), "--window", "320x240", "--seconds", "30"});
   std::optional<dv::Picture> first;
   ASSERT_TRUE(dvtest::waitUntil([&] {
+    if (!moduleStarted()) return !dvtest::processAlive(running);
     first = weston_->screenshot();
     return (first && first->rgb != shell->rgb) || !dvtest::processAlive(running);
   }));
@@ -159,6 +172,7 @@ TEST_F(RunOnWayland, AWindowKeepsShowingNewFrames) {
 TEST(RunOnWaylandWithASeat, InputStopsTheSaver) {
   if (!dvtest::XvfbServer::installed()) GTEST_SKIP() << "no Xvfb";
   dvtest::ScratchFolder folder;
+  const std::vector<uint32_t> desktop = builtinDesktop();
   for (const dvtest::FakeInput& input : dvtest::fakeInputs) {
     SCOPED_TRACE(input.name);
     dvtest::XvfbServer x(outputWidth, outputHeight);
@@ -172,14 +186,14 @@ TEST(RunOnWaylandWithASeat, InputStopsTheSaver) {
     Display* d = x.connection();
     XTestFakeMotionEvent(d, 0, outputWidth / 2, outputHeight / 2, 0);
     XSync(d, False);
-    const auto shell = dvtest::takeScreenshot(d, DefaultRootWindow(d));
     auto env = weston.clientEnvironment();
     env["SDL_AUDIODRIVER"] = "dummy";
     const pid_t running = dvtest::startDormivue(
         folder, {"run", std::string(DV_MODULE_DIR) + "/bounce.so", "--nice", "0"}, env);
-    // Input counts once the saver's frames show in weston's window.
+    // Input counts once the saver shows in weston's window, which fills the X screen. Any
+    // change would not do: weston fades its shell in for a second after its socket appears.
     EXPECT_TRUE(dvtest::waitUntil([&] {
-      return dvtest::takeScreenshot(d, DefaultRootWindow(d)).rgb != shell.rgb ||
+      return showsTheDesktop(dvtest::takeScreenshot(d, DefaultRootWindow(d)).rgb, desktop) ||
              !dvtest::processAlive(running);
     }));
     ASSERT_TRUE(dvtest::processAlive(running));
