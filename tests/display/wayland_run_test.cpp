@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -35,13 +36,16 @@ int countOf(const std::string& text, const std::string& part) {
   return count;
 }
 
+// A thread the module started (the journal's line for it names the new thread).
+bool startsAThread(const JournalEntry& line) {
+  return line.op() == "DosCreateThread" && line.has("target");
+}
+
 void expectEveryThreadEnded(const std::vector<JournalEntry>& journal) {
   std::set<std::string> started;
   std::set<std::string> ended;
   for (const auto& line : journal) {
-    if (line.op() == "DosCreateThread" && line.has("target")) {
-      started.insert(line.fields.at("target"));
-    }
+    if (startsAThread(line)) started.insert(line.fields.at("target"));
     if (line.op() == "threadEnd") ended.insert(line.fields.at("tid"));
   }
   EXPECT_FALSE(started.empty());
@@ -79,10 +83,8 @@ class RunOnWayland : public ::testing::Test {
   bool moduleStarted() const {
     const std::string file = dvtest::unfinishedFile(folder_, "trace.jsonl");
     if (file.empty()) return false;
-    for (const JournalEntry& line : readJournalSoFar(file)) {
-      if (line.op() == "DosCreateThread" && line.has("target")) return true;
-    }
-    return false;
+    const std::vector<JournalEntry> journal = readJournalSoFar(file);
+    return std::any_of(journal.begin(), journal.end(), startsAThread);
   }
 
   std::string module(const char* name) const {
