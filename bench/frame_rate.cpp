@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "dormivue/host/clock.h"
 #include "dormivue/inspect.h"
 #include "frame_sleeps.h"
 

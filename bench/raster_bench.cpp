@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dormivue/graphics.h"
+#include "dormivue/host/screen.h"
 #include "dormivue/inspect.h"
 #include "dormivue/window.h"
 

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "dormivue/host/screen.h"
 #include "dormivue/inspect.h"
 #include "dormivue/platform.h"
 #include "frame/frame.h"

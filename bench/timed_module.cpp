@@ -6,6 +6,10 @@
 #include <filesystem>
 #include <vector>
 
+#include "dormivue/host/clock.h"
+#include "dormivue/host/modules.h"
+#include "dormivue/host/profile.h"
+#include "dormivue/host/screen.h"
 #include "dormivue/inspect.h"
 
 namespace bench {

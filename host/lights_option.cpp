@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "dormivue/host_services.h"
+#include "dormivue/host/clock.h"
+#include "dormivue/host/lights.h"
 #include "leds/lights_choice.h"
 
 namespace host {

@@ -5,7 +5,7 @@
 #include <set>
 #include <system_error>
 
-#include "dormivue/host_services.h"
+#include "dormivue/host/modules.h"
 
 namespace host {
 namespace fs = std::filesystem;

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "dormivue/host/journal.h"
+#include "dormivue/host/profile.h"
 #include "hex_text.h"
 
 namespace host {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "dormivue/host_services.h"
+#include "dormivue/host/journal.h"
 #include "output_file.h"
 
 namespace host {

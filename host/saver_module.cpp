@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dormivue/host_services.h"
+#include "dormivue/host/modules.h"
 #include "module_search.h"
 
 namespace host {

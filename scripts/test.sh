@@ -12,6 +12,10 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh lintian weston x11-xserver-utils clang-14 libfuzzer-14-dev xscreensaver
 jobs=$(nproc)
 
+# The tree is kept as clang-format writes it: a difference fails the run before anything builds.
+echo "== formatting"
+git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+
 run_preset() {
   local preset=$1
   shift

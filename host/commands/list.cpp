@@ -1,7 +1,8 @@
 #include <cstdio>
 
 #include "commands/commands.h"
-#include "dormivue/host_services.h"
+#include "dormivue/host/modules.h"
+#include "dormivue/host/profile.h"
 #include "module_search.h"
 #include "platform_session.h"
 #include "saver_module.h"

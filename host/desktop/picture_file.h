@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dormivue/host_services.h"
+#include "dormivue/host/picture.h"
 
 namespace host {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "dormivue/host_services.h"
+#include "dormivue/host/picture.h"
 
 namespace host::display {
 

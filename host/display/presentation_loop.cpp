@@ -9,7 +9,7 @@
 
 #include "display/sdl_video.h"
 #include "display/x_connection_watch.h"
-#include "dormivue/host_services.h"
+#include "dormivue/host/screen.h"
 
 namespace host::display {
 namespace {

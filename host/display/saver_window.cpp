@@ -9,7 +9,7 @@
 #include "display/desktop_capture.h"
 #include "display/screen_area.h"
 #include "display/x_connection_watch.h"
-#include "dormivue/host_services.h"
+#include "dormivue/host/screen.h"
 
 namespace host::display {
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "display/screen_area.h"
-#include "dormivue/host_services.h"
+#include "dormivue/host/screen.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace host::display {

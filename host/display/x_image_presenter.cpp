@@ -12,7 +12,7 @@
 #include <bit>
 
 #include "display/screen_area.h"
-#include "dormivue/host_services.h"
+#include "dormivue/host/screen.h"
 
 namespace host::display {
 namespace {

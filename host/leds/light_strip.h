@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-#include "dormivue/host_services.h"
+#include "dormivue/host/lights.h"
+#include "dormivue/host/picture.h"
 
 namespace host::leds {
 

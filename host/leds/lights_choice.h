@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "dormivue/host_services.h"
+#include "dormivue/host/lights.h"
 
 namespace host::leds {
 

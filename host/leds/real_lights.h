@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "dormivue/host_services.h"
+#include "dormivue/host/lights.h"
 
 namespace host::leds {
 

@@ -7,7 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "dormivue/host_services.h"
+#include "dormivue/host/lights.h"
+#include "dormivue/host/picture.h"
 #include "light_strip.h"
 #include "recorder/palette.h"
 #include "recorder/pel_box.h"

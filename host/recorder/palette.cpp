@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "dormivue/graphics.h"
-#include "dormivue/host_services.h"
+#include "dormivue/host/screen.h"
 #include "recorder/quantizer.h"
 
 namespace host {

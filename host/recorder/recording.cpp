@@ -3,6 +3,9 @@
 #include <filesystem>
 
 #include "dormivue/dos.h"
+#include "dormivue/host/clock.h"
+#include "dormivue/host/lights.h"
+#include "dormivue/host/screen.h"
 #include "recorder/frame_timing.h"
 #include "recorder/png_writer.h"
 #include "recorder/progress_line.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "command_line.h"
-#include "dormivue/host_services.h"
+#include "dormivue/host/lights.h"
 #include "output_file.h"
 #include "recorder/gif_writer.h"
 #include "recorder/light_column.h"

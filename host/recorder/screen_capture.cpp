@@ -1,4 +1,5 @@
 #include "recorder/screen_capture.h"
+#include "dormivue/host/screen.h"
 
 namespace host {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "dormivue/host_services.h"
+#include "dormivue/host/picture.h"
 #include "recorder/palette.h"
 #include "recorder/pel_box.h"
 

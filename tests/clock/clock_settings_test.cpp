@@ -7,6 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "dormivue/host/clock.h"
+#include "dormivue/host/journal.h"
+#include "dormivue/host/sound.h"
 #include "platform_thread.h"
 #include "virtual_time_fixture.h"
 

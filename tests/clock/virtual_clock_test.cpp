@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "dormivue/host/clock.h"
+#include "dormivue/host/journal.h"
 #include "journal_reader.h"
 #include "platform_thread.h"
 #include "virtual_time_fixture.h"

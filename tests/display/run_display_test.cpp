@@ -15,6 +15,7 @@
 #include <set>
 #include <thread>
 
+#include "dormivue/host/screen.h"
 #include "dormivue/inspect.h"
 #include "dormivue/platform.h"
 #include "fake_input.h"

@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "dormivue/host_services.h"
+#include "dormivue/host/screen.h"
 #include "fake_input.h"
 #include "journal_reader.h"
 #include "program_run.h"

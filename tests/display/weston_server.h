@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dormivue/host_services.h"
+#include "dormivue/host/picture.h"
 
 namespace dvtest {
 

@@ -5,7 +5,6 @@
 #include <set>
 #include <string>
 
-
 namespace {
 
 std::set<std::string> definedDynamicSymbols(const std::string& file) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "dormivue/host/profile.h"
 #include "dormivue/inspect.h"
 #include "module_search.h"
 #include "platform_session.h"

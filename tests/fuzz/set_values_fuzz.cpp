@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dialogs/set_values.h"
+#include "dormivue/host/profile.h"
 #include "dormivue/inspect.h"
 #include "nul_words.h"
 #include "platform_session.h"

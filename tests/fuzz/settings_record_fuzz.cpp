@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "dormivue/host/clock.h"
+#include "dormivue/host/modules.h"
+#include "dormivue/host/profile.h"
+#include "dormivue/host/screen.h"
 #include "dormivue/inspect.h"
 #include "dormivue/platform.h"
 #include "dormivue/saver_protocol.h"

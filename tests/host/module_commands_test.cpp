@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "dormivue/host/profile.h"
 #include "dormivue/inspect.h"
 #include "dormivue/profile.h"
 #include "program_run.h"

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <thread>
 
+#include "dormivue/host/journal.h"
+#include "dormivue/host/lights.h"
 #include "dormivue/inspect.h"
 #include "dormivue/keyboard.h"
 #include "dormivue/window.h"

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <vector>
 
+#include "dormivue/host/modules.h"
 #include "loader_fixture.h"
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dormivue/host/modules.h"
 #include "dormivue/inspect.h"
 #include "dormivue/platform.h"
 #include "test_module.h"

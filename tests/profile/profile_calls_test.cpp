@@ -5,6 +5,8 @@
 #include <sstream>
 #include <thread>
 
+#include "dormivue/host/journal.h"
+#include "dormivue/host/profile.h"
 #include "profile_fixture.h"
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "dormivue/host/messages.h"
+#include "dormivue/host/profile.h"
 #include "profile_fixture.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dormivue/host/profile.h"
 #include "dormivue/inspect.h"
 #include "dormivue/profile.h"
 

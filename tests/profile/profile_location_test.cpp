@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "dormivue/host/profile.h"
 #include "profile_fixture.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "dormivue/host/profile.h"
 #include "profile_fixture.h"
 #include "profile_lock.h"
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "dormivue/host/profile.h"
 #include "dormivue/inspect.h"
 #include "dormivue/profile.h"
 

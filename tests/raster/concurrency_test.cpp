@@ -3,6 +3,7 @@
 #include <thread>
 #include <vector>
 
+#include "dormivue/host/screen.h"
 #include "screen_fixture.h"
 
 namespace {

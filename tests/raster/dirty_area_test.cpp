@@ -6,6 +6,7 @@
 #include <ostream>
 #include <vector>
 
+#include "dormivue/host/screen.h"
 #include "screen_fixture.h"
 
 bool operator==(const RECTL& a, const RECTL& b) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "dormivue/host/journal.h"
+#include "dormivue/host/screen.h"
 #include "screen_fixture.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <random>
 #include <vector>
 
+#include "dormivue/host/screen.h"
 #include "screen_fixture.h"
 
 namespace {

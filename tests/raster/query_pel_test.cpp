@@ -1,5 +1,6 @@
 // GpiQueryPel: white and black by their own names, exact entries, nearest entries,
 // and pels outside the screen.
+#include "dormivue/host/screen.h"
 #include "screen_fixture.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "dormivue/graphics.h"
+#include "dormivue/host/screen.h"
 #include "dormivue/inspect.h"
 #include "dormivue/window.h"
 

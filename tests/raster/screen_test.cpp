@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "dormivue/host/screen.h"
 #include "screen_fixture.h"
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dormivue/host/clock.h"
 #include "dormivue/inspect.h"
 #include "dormivue/platform.h"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dormivue/dialog.h"
+#include "dormivue/host/modules.h"
 #include "dormivue/inspect.h"
 #include "dormivue/platform.h"
 #include "frame/frame.h"

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "dormivue/host/screen.h"
 #include "dormivue/inspect.h"
 #include "dormivue/platform.h"
 #include "frame/frame.h"

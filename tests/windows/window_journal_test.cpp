@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "dormivue/host/journal.h"
 #include "dormivue/inspect.h"
 #include "recording_window.h"
 

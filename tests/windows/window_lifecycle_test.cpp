@@ -1,6 +1,7 @@
 // Creating and destroying windows: WM_CREATE and WM_DESTROY, failures, children.
 #include <thread>
 
+#include "dormivue/host/screen.h"
 #include "dormivue/inspect.h"
 #include "recording_window.h"
 

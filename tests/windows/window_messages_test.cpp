@@ -1,6 +1,7 @@
 // Messages reaching window procedures, presentation spaces, the alarm.
 #include <utility>
 
+#include "dormivue/host/sound.h"
 #include "dormivue/inspect.h"
 #include "recording_window.h"
 

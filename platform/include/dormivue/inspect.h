@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dormivue/host_services.h"
+#include "dormivue/host/lights.h"
 #include "dormivue/types.h"
 
 namespace dv {

@@ -4,6 +4,7 @@
 
 #include "clock/scheduler_state.h"
 #include "dormivue/dos.h"
+#include "dormivue/host/sound.h"
 #include "dormivue/inspect.h"
 #include "dormivue/window.h"
 #include "internal/journal.h"

@@ -1,4 +1,5 @@
 // The host's and the tests' settings of the clock.
+#include "dormivue/host/clock.h"
 #include "threads/thread_registry.h"
 
 namespace dv {

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "dormivue/host/screen.h"
 #include "dormivue/inspect.h"
 #include "internal/presentation.h"
 #include "internal/reset.h"

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <mutex>
 
+#include "dormivue/host/clock.h"
+#include "dormivue/host/journal.h"
+#include "dormivue/host/screen.h"
 #include "dormivue/inspect.h"
 #include "internal/scheduler.h"
 #include "internal/threads.h"

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "dormivue/host/lights.h"
 #include "dormivue/inspect.h"
 #include "dormivue/keyboard.h"
 #include "dormivue/window.h"

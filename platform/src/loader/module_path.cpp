@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "dormivue/host/modules.h"
 #include "dormivue/inspect.h"
 #include "loader/module_table.h"
 

@@ -1,4 +1,5 @@
 // The host's and the tests' look at a module's dialog templates and settings table.
+#include "dormivue/host/modules.h"
 #include "dormivue/inspect.h"
 #include "internal/resources.h"
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dormivue/host/modules.h"
 #include "dormivue/inspect.h"
 #include "dormivue/loader.h"
 #include "internal/faults.h"

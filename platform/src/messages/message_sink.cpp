@@ -1,7 +1,7 @@
 // The host's message sink.
 #include <mutex>
 
-#include "dormivue/host_services.h"
+#include "dormivue/host/messages.h"
 #include "internal/messages.h"
 
 namespace dv {

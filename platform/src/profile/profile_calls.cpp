@@ -1,4 +1,5 @@
 // The profile calls of the modules, and the host's view of the profile.
+#include "dormivue/host/profile.h"
 #include "dormivue/inspect.h"
 #include "dormivue/profile.h"
 #include "internal/faults.h"

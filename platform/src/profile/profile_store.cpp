@@ -10,6 +10,7 @@
 #include <fstream>
 #include <thread>
 
+#include "dormivue/host/profile.h"
 #include "internal/messages.h"
 #include "profile/profile_path.h"
 

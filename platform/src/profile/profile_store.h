@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "dormivue/host/profile.h"
 #include "dormivue/inspect.h"
 #include "profile/sqlite_handles.h"
 

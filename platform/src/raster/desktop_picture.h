@@ -1,6 +1,7 @@
 // What lies under every window: a host's picture or the built-in desktop.
 #pragma once
 
+#include "dormivue/host/picture.h"
 #include "dormivue/inspect.h"
 #include "raster/canvas.h"
 

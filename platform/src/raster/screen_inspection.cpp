@@ -2,6 +2,7 @@
 // not journalled.
 #include <utility>
 
+#include "dormivue/host/screen.h"
 #include "dormivue/inspect.h"
 #include "raster/colour_table.h"
 #include "raster/surface.h"

@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "dormivue/host/screen.h"
 #include "raster/desktop_picture.h"
 
 namespace dv::raster {

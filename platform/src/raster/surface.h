@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dormivue/host_services.h"
+#include "dormivue/host/screen.h"
 #include "dormivue/inspect.h"
 #include "raster/canvas.h"
 #include "raster/dirty_tiles.h"

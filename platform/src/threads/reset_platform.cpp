@@ -1,6 +1,7 @@
 // resetPlatform: every service back to its first state, the caller as thread 1.
 #include <vector>
 
+#include "dormivue/host/journal.h"
 #include "internal/reset.h"
 #include "threads/thread_registry.h"
 

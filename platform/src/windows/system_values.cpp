@@ -1,4 +1,5 @@
 // System values and the alarm.
+#include "dormivue/host/screen.h"
 #include "dormivue/inspect.h"
 #include "dormivue/window.h"
 #include "internal/journal.h"
