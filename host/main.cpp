@@ -13,7 +13,7 @@
 #include "command_line.h"
 #include "commands/commands.h"
 #include "commands/run.h"
-#include "display/sdl_video.h"
+#include "display/wake_up.h"
 #include "dormivue/host/messages.h"
 #include "dormivue/host/profile.h"
 #include "exit_codes.h"

@@ -1,9 +1,11 @@
 #include "commands/run.h"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -18,7 +20,9 @@
 #include "display/saver_window.h"
 #include "display/sdl_video.h"
 #include "display/tone_player.h"
+#include "display/wake_up.h"
 #include "display/wayland_window.h"
+#include "display/x11_presenter.h"
 #include "display/x_connection_watch.h"
 #include "dormivue/host/clock.h"
 #include "dormivue/host/journal.h"
@@ -120,6 +124,7 @@ class RunSession {
     closeJournal();
     module_.reset();
     dv::setKeyboardBackend(nullptr);
+    x11_.reset();
     window_.reset();
     wayland_.reset();
     video_.reset();
@@ -146,6 +151,7 @@ class RunSession {
   PlatformSession platform_;
   std::unique_ptr<display::SdlVideo> video_;
   std::unique_ptr<display::SaverWindow> window_;     // X11, through SDL
+  std::unique_ptr<display::X11Presenter> x11_;       // presents into window_
   std::unique_ptr<display::WaylandWindow> wayland_;  // Wayland, without SDL
   std::unique_ptr<SaverModule> module_;
   std::once_flag tonesOpened_;
@@ -177,6 +183,11 @@ bool RunSession::prepare(std::string& error) {
   }
   if (!platform_.open(error)) return false;
   const SessionKind session = sessionKind();
+  if (!display::makeWakeUp()) {
+    error =
+        std::string("no wake-up descriptor for the display loop (") + std::strerror(errno) + ")";
+    return false;
+  }
   if (!openWindow(*target, session, error)) return false;
   if (session == SessionKind::wayland) {
     say("a Wayland session: the built-in desktop lies under the saver and the keyboard "
@@ -202,14 +213,18 @@ bool RunSession::openWindow(const display::DisplayTarget& target, SessionKind se
   if (!video_) return false;
   window_ = display::SaverWindow::open(target, error);
   if (!window_) return false;
+  x11_ = std::make_unique<display::X11Presenter>(*window_);
   display::watchXConnection(window_->sdlWindow());
   return checkServableSize(window_->width(), window_->height(), error);
 }
 
 display::StopReason RunSession::presentUntilStopped() {
-  const display::LoopLimits limits{options_.run.seconds, stopSignalReceived};
-  if (wayland_) return wayland_->presentUntilStopped(limits);
-  return display::presentUntilStopped(*window_, limits);
+  display::LoopLimits limits{std::nullopt, stopSignalReceived};
+  if (options_.run.seconds) {
+    limits.until = std::chrono::steady_clock::now() + std::chrono::seconds(*options_.run.seconds);
+  }
+  display::Presenter& presenter = wayland_ ? static_cast<display::Presenter&>(*wayland_) : *x11_;
+  return display::presentUntilStopped(presenter, limits);
 }
 
 bool RunSession::loadModule(std::string& error) {
@@ -289,6 +304,10 @@ int RunSession::run() {
   module_->stop();
   if (reason == display::StopReason::serverGone) {
     say("the X server went away; the saver was stopped");
+    return exitFailure;
+  }
+  if (reason == display::StopReason::compositorGone) {
+    say(wayland_->lossText() + "; the saver was stopped");
     return exitFailure;
   }
   return exitSuccess;

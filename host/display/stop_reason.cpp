@@ -24,6 +24,8 @@ const char* stopReasonName(StopReason reason) {
       return "the window going away";
     case StopReason::serverGone:
       return "the X server going away";
+    case StopReason::compositorGone:
+      return "the Wayland compositor going away";
   }
   return "?";
 }

@@ -17,6 +17,7 @@ enum class StopReason {
   signal,
   windowTakenAway,  // a foreign window destroyed under the saver
   serverGone,       // the X connection lost
+  compositorGone,   // the Wayland connection lost, or ended by the compositor
 };
 
 const char* stopReasonName(StopReason reason);

@@ -65,6 +65,12 @@ struct WaylandWindow::State {
   void* pool = nullptr;
   Buffer buffers[2];
 
+  wl_callback* frame = nullptr;  // asked for with the last commit, not yet come
+  bool unshown = false;          // changes given that no commit has carried yet
+  bool lost = false;             // the connection ended
+  bool reading = false;          // prepareWait announced a read that takeEvents ends
+  std::string lossText;
+
   InputWatch input{0, false};
   std::optional<StopReason> stop;
 
@@ -341,27 +347,64 @@ void copyInto(const Buffer& buffer, const WaylandWindow::State& s, const RECTL& 
   wl_surface_damage_buffer(s.surface, area->left, area->top, area->columns, area->rows);
 }
 
-void present(WaylandWindow::State& s, const std::vector<RECTL>& dirty) {
-  for (Buffer& b : s.buffers) {
-    b.notCopied.insert(b.notCopied.end(), dirty.begin(), dirty.end());
-    if (b.notCopied.size() > mergeAbove) b.notCopied = {boundingBox(b.notCopied)};
-  }
+const wl_callback_listener frameListener = {
+    .done =
+        [](void* data, wl_callback* callback, uint32_t) {
+          auto& s = stateOf(data);
+          wl_callback_destroy(callback);
+          if (s.frame == callback) s.frame = nullptr;
+        },
+};
+
+Buffer* freeBuffer(WaylandWindow::State& s) {
   Buffer* free = nullptr;
   for (Buffer& b : s.buffers) {
     if (!b.busy && !b.notCopied.empty()) free = &b;
   }
-  if (free == nullptr) return;
+  return free;
+}
+
+bool takesFrame(const WaylandWindow::State& s) {
+  return !s.lost && s.frame == nullptr &&
+         std::any_of(std::begin(s.buffers), std::end(s.buffers),
+                     [](const Buffer& b) { return !b.busy; });
+}
+
+bool present(WaylandWindow::State& s, const std::vector<RECTL>& dirty) {
+  for (Buffer& b : s.buffers) {
+    b.notCopied.insert(b.notCopied.end(), dirty.begin(), dirty.end());
+    if (b.notCopied.size() > mergeAbove) b.notCopied = {boundingBox(b.notCopied)};
+  }
+  if (!dirty.empty()) s.unshown = true;
+  if (!takesFrame(s)) return false;
+  Buffer* free = freeBuffer(s);
+  if (free == nullptr) return false;
   for (const RECTL& r : free->notCopied) copyInto(*free, s, r);
   free->notCopied.clear();
   wl_surface_attach(s.surface, free->buffer, 0, 0);
+  s.frame = wl_surface_frame(s.surface);
+  wl_callback_add_listener(s.frame, &frameListener, &s);
   wl_surface_commit(s.surface);
   free->busy = true;
+  s.unshown = false;
   wl_display_flush(s.display);
+  return true;
 }
 
-int millisecondsUntil(Clock::time_point when) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count();
-  return static_cast<int>(std::clamp<int64_t>(left, 1, 1000));
+void noteLoss(WaylandWindow::State& s) {
+  if (s.lost) return;
+  s.lost = true;
+  const int code = wl_display_get_error(s.display);
+  if (code == EPROTO) {
+    const wl_interface* interface = nullptr;
+    uint32_t id = 0;
+    const uint32_t error = wl_display_get_protocol_error(s.display, &interface, &id);
+    s.lossText = std::string("the Wayland compositor refused a request of the saver's (") +
+                 (interface != nullptr ? interface->name : "?") + " error " +
+                 std::to_string(error) + ")";
+  } else {
+    s.lossText = "the Wayland compositor went away";
+  }
 }
 
 }  // namespace
@@ -372,6 +415,7 @@ WaylandWindow::State::~State() {
   }
   if (pool != nullptr) munmap(pool, poolSize);
   if (poolFd >= 0) close(poolFd);
+  if (frame != nullptr) wl_callback_destroy(frame);
   if (toplevel != nullptr) xdg_toplevel_destroy(toplevel);
   if (xdgSurface != nullptr) xdg_surface_destroy(xdgSurface);
   if (surface != nullptr) wl_surface_destroy(surface);
@@ -416,30 +460,72 @@ int32_t WaylandWindow::height() const {
 void WaylandWindow::presentAll() {
   const RECTL whole{0, 0, dv::screenWidth(), dv::screenHeight()};
   for (Buffer& b : state_->buffers) b.notCopied = {whole};
-  present(*state_, {});
+  state_->unshown = true;
+  host::display::present(*state_, {});
 }
 
-StopReason WaylandWindow::presentUntilStopped(const LoopLimits& limits) {
+bool WaylandWindow::canTakeFrame() const {
+  return takesFrame(*state_);
+}
+
+bool WaylandWindow::owesFrame() const {
+  return state_->unshown && takesFrame(*state_);
+}
+
+bool WaylandWindow::present(const std::vector<RECTL>& changes) {
+  return host::display::present(*state_, changes);
+}
+
+// libwayland's reading protocol: a reader announces itself, then reads or cancels, so
+// that no event is taken from the queue between the last dispatch and the wait.
+Presenter::Wait WaylandWindow::prepareWait() {
   State& s = *state_;
-  const auto framePeriod = std::chrono::nanoseconds(1'000'000'000'000LL / s.refreshMilliHertz);
-  const auto start = Clock::now();
-  const Clock::time_point end =
-      limits.seconds ? start + std::chrono::seconds(*limits.seconds) : Clock::time_point::max();
-  auto nextFrame = start;
-  for (;;) {
-    // Signals come without a wake-up here: the loop looks at the flag every frame.
-    if (limits.signalled != nullptr && limits.signalled()) return StopReason::signal;
-    if (s.stop) return *s.stop;
-    if (s.closed) return StopReason::windowClosed;
-    const auto now = Clock::now();
-    if (now >= end) return StopReason::timeUp;
-    if (now >= nextFrame) {
-      present(s, dv::takeDirtyRects());
-      nextFrame = std::max(nextFrame + framePeriod, now);
+  if (s.lost) return {};
+  bool queued = false;
+  while (wl_display_prepare_read(s.display) != 0) {
+    const int dispatched = wl_display_dispatch_pending(s.display);
+    if (dispatched < 0) {
+      noteLoss(s);
+      return {};
     }
-    if (!dispatchFor(s.display, millisecondsUntil(std::min(nextFrame, end))))
-      return StopReason::windowClosed;
+    queued = queued || dispatched > 0;
   }
+  if (wl_display_flush(s.display) < 0 && errno != EAGAIN) {
+    wl_display_cancel_read(s.display);
+    noteLoss(s);
+    return {};
+  }
+  s.reading = true;
+  return {wl_display_get_fd(s.display), queued, 0};
+}
+
+bool WaylandWindow::takeEvents(bool readable, bool) {
+  State& s = *state_;
+  if (!s.reading) return false;
+  s.reading = false;
+  if (readable) {
+    if (wl_display_read_events(s.display) < 0) {
+      noteLoss(s);
+      return true;
+    }
+  } else {
+    wl_display_cancel_read(s.display);
+  }
+  const int dispatched = wl_display_dispatch_pending(s.display);
+  if (dispatched < 0) noteLoss(s);
+  return dispatched != 0;
+}
+
+std::optional<StopReason> WaylandWindow::stopReason() const {
+  const State& s = *state_;
+  if (s.stop) return s.stop;
+  if (s.lost) return StopReason::compositorGone;
+  if (s.closed) return StopReason::windowClosed;
+  return std::nullopt;
+}
+
+std::string WaylandWindow::lossText() const {
+  return state_->lossText;
 }
 
 }  // namespace host::display

@@ -9,16 +9,16 @@
 #include <string>
 
 #include "display/display_target.h"
-#include "display/presentation_loop.h"
+#include "display/presenter.h"
 #include "display/stop_reason.h"
 
 namespace host::display {
 
-class WaylandWindow {
+class WaylandWindow final : public Presenter {
  public:
   // Connected, configured and sized, nothing shown yet. Null with the reason in error.
   static std::unique_ptr<WaylandWindow> open(const DisplayTarget& target, std::string& error);
-  ~WaylandWindow();
+  ~WaylandWindow() override;
   WaylandWindow(const WaylandWindow&) = delete;
   WaylandWindow& operator=(const WaylandWindow&) = delete;
 
@@ -27,9 +27,16 @@ class WaylandWindow {
 
   // Copies the whole platform screen and shows it.
   void presentAll();
-  // Presents what the module draws until input over the window, the compositor closing
-  // it, the signal flag or the time limit.
-  StopReason presentUntilStopped(const LoopLimits& limits);
+  // The compositor's frame events pace the presents.
+  std::chrono::nanoseconds framePeriod() const override { return {}; }
+  bool canTakeFrame() const override;
+  bool owesFrame() const override;
+  bool present(const std::vector<RECTL>& changes) override;
+  Wait prepareWait() override;
+  bool takeEvents(bool readable, bool woken) override;
+  std::optional<StopReason> stopReason() const override;
+  // What ended the connection, once stopReason says compositorGone.
+  std::string lossText() const;
 
   struct State;
 

@@ -169,6 +169,19 @@ TEST_F(RunOnWayland, AWindowKeepsShowingNewFrames) {
   expectEveryThreadEnded(readJournal(trace_));
 }
 
+// As for a lost X server: the saver stops in order and says so, and the run fails.
+TEST_F(RunOnWayland, TheCompositorGoingAwayStopsTheRunWithOneLine) {
+  const pid_t running = start({module("bounce"), "--seconds", "60"});
+  ASSERT_TRUE(dvtest::waitUntil([&] { return moduleStarted() || !dvtest::processAlive(running); }));
+  ASSERT_TRUE(dvtest::processAlive(running));
+  weston_->kill();
+  const auto finished = finish(running);
+  EXPECT_EQ(finished.exitCode, 1) << finished.err;
+  EXPECT_EQ(countOf(finished.err, "compositor went away"), 1) << finished.err;
+  EXPECT_EQ(countOf(finished.err, "\n"), 2) << finished.err;  // the Wayland notice, and this
+  expectEveryThreadEnded(readJournal(trace_));
+}
+
 // weston in a window of an Xvfb: a compositor with a seat, fed by XTest. Each input
 // gets a fresh pair, so that no state of one run's ending reaches the next.
 TEST(RunOnWaylandWithASeat, InputStopsTheSaver) {

@@ -77,13 +77,20 @@ WestonServer::WestonServer(int width, int height, const std::string& xDisplay) {
 
 WestonServer::~WestonServer() {
   if (pid_ > 0) {
-    kill(pid_, SIGTERM);
+    ::kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
   if (!runtimeDir_.empty()) {
     std::error_code ignored;
     fs::remove_all(runtimeDir_, ignored);
   }
+}
+
+void WestonServer::kill() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
 }
 
 std::map<std::string, std::string> WestonServer::clientEnvironment() const {

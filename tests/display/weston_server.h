@@ -29,6 +29,8 @@ class WestonServer {
   std::map<std::string, std::string> clientEnvironment() const;
   // The output as the compositor shows it, or none when the screenshooter fails.
   std::optional<dv::Picture> screenshot() const;
+  // Ends weston at once, as a crash would.
+  void kill();
 
  private:
   pid_t pid_ = -1;
