@@ -157,7 +157,8 @@ SwayServer::SwayServer(const std::vector<std::pair<int, int>>& outputSizes) {
   }
   if (!start()) return;
   for (const auto& [width, height] : outputSizes) {
-    if (createOutput(width, height).empty()) {
+    const std::string made = createOutput(width, height);
+    if (made.empty() || !waitForBackground(made)) {
       error_ = "sway made no " + std::to_string(width) + "x" + std::to_string(height) + " output";
       return;
     }
@@ -296,8 +297,15 @@ std::string SwayServer::createOutput(int width, int height) {
         return !made.empty();
       },
       startBoundSeconds);
-  if (made.empty() || !setMode(made, width, height) || !waitForBackground(made)) return "";
-  return made;
+  if (made.empty() || !setMode(made, width, height)) return "";
+  // Shown at that size, by the compositor or by a client already.
+  const bool shown = waitUntil(
+      [&] {
+        const auto shot = screenshot(made);
+        return shot && shot->width == width && shot->height == height;
+      },
+      startBoundSeconds);
+  return shown ? made : "";
 }
 
 bool SwayServer::setMode(const std::string& name, int width, int height) {
