@@ -5,11 +5,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Peers that only the tests use: lintian judges the package, weston and sway are Wayland
-# compositors to run on (grim takes sway's screenshots), xrandr defines two monitors on
-# one X screen (xset reads the lights), clang-14 and libFuzzer build the fuzz targets,
-# and the XScreenSaver daemon runs the modules' programs as its hacks.
-bash scripts/setup.sh lintian weston sway grim x11-xserver-utils clang-14 libfuzzer-14-dev xscreensaver
+# Peers that only the tests use: lintian judges the package, weston, sway and mutter
+# (on a bus of dbus-run-session's) are Wayland compositors to run on, grim takes sway's
+# screenshots and wtype types on it, xrandr defines two monitors on one X screen (xset
+# reads the lights), clang-14 and libFuzzer build the fuzz targets, and the XScreenSaver
+# daemon runs the modules' programs as its hacks.
+bash scripts/setup.sh lintian weston sway grim wtype mutter dbus-daemon x11-xserver-utils \
+  clang-14 libfuzzer-14-dev xscreensaver
 jobs=$(nproc)
 
 # The tree is kept as clang-format writes it: a difference fails the run before anything builds.

@@ -26,6 +26,8 @@ const char* stopReasonName(StopReason reason) {
       return "the X server going away";
     case StopReason::compositorGone:
       return "the Wayland compositor going away";
+    case StopReason::outputsChanged:
+      return "the outputs changing";
   }
   return "?";
 }

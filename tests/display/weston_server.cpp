@@ -27,7 +27,7 @@ bool westonInstalled() {
 
 }  // namespace
 
-WestonServer::WestonServer(int width, int height, const std::string& xDisplay) {
+WestonServer::WestonServer(int width, int height, const std::string& xDisplay, int scale) {
   if (!westonInstalled()) return;
   std::string folder = (fs::temp_directory_path() / "dormivue-weston-XXXXXX").string();
   if (mkdtemp(folder.data()) == nullptr) return;
@@ -41,6 +41,7 @@ WestonServer::WestonServer(int width, int height, const std::string& xDisplay) {
       std::string("--socket=") + socketName,
       "--width=" + std::to_string(width),
       "--height=" + std::to_string(height)};
+  if (xDisplay.empty()) args.push_back("--scale=" + std::to_string(scale));
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
