@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "idle/mutter_idle_source.h"
+#include "idle/wayland_idle_source.h"
 #include "idle/x11_idle_source.h"
 
 namespace host::idle {
@@ -17,7 +19,26 @@ bool environmentSet(const char* name) {
 ProbeResult probeIdleSource(std::chrono::milliseconds timeout) {
   ProbeResult result;
   std::string tried;
-  if (environmentSet("DISPLAY")) {
+  bool wayland = false;
+  if (environmentSet("WAYLAND_DISPLAY")) {
+    std::string why;
+    result.source = openWaylandIdleSource(timeout, wayland, why);
+    if (result.source) return result;
+    tried += "; " + why;
+  } else {
+    tried += "; WAYLAND_DISPLAY is not set";
+  }
+  {
+    std::string why;
+    result.source = openMutterIdleSource(timeout, why);
+    if (result.source) return result;
+    tried += "; " + why;
+  }
+  // Under a Wayland compositor the X server is Xwayland, which sees only its own
+  // clients' input: its idle time would start the saver while the user types.
+  if (wayland) {
+    tried += "; Xwayland's idle time does not count the Wayland clients' input";
+  } else if (environmentSet("DISPLAY")) {
     X11Probe probe = X11Probe::noDisplay;
     std::string error;
     result.source = openX11IdleSource(timeout, probe, error);

@@ -106,6 +106,9 @@ TEST(IdleX11, ASecondIdleInTheSessionNamesTheFirstAndEnds) {
 }
 
 TEST(IdleX11, WithoutAnIdleSourceItSaysWhyAndEndsWithStatus2) {
+  const char* noSource =
+      "dormivue: no way to learn when the desktop is idle here; WAYLAND_DISPLAY is not set; no "
+      "session bus for GNOME's idle monitor";
   if (!dvtest::XvfbServer::installed()) GTEST_SKIP() << "no Xvfb";
   dvtest::XvfbServer bare(640, 480, {"-extension", "MIT-SCREEN-SAVER"});
   ASSERT_FALSE(bare.display().empty()) << bare.error();
@@ -113,9 +116,9 @@ TEST(IdleX11, WithoutAnIdleSourceItSaysWhyAndEndsWithStatus2) {
     std::string display;
     std::string said;
   } cases[] = {
-      {"", "dormivue: no way to learn when the desktop is idle here; DISPLAY is not set\n"},
-      {bare.display(), "dormivue: no way to learn when the desktop is idle here; the X server on " +
-                           bare.display() + " has no MIT-SCREEN-SAVER extension\n"},
+      {"", std::string(noSource) + "; DISPLAY is not set\n"},
+      {bare.display(), std::string(noSource) + "; the X server on " + bare.display() +
+                           " has no MIT-SCREEN-SAVER extension\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.display);
