@@ -11,35 +11,17 @@
 #include <fcntl.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "fake_input.h"
 #include "program_run.h"
+#include "saver_process.h"
 #include "xvfb_server.h"
 
 namespace {
 
 using dvtest::ScratchFolder;
 
-// The saver is the daemon's only child: the process whose parent it is.
-pid_t saverOf(pid_t daemon) {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    std::getline(stat, line);
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    char state = 0;
-    pid_t parent = 0;
-    std::istringstream rest(line.substr(close + 2));
-    rest >> state >> parent;
-    if (parent == daemon && state != 'Z') return std::stoi(name);
-  }
-  return 0;
-}
+using dvtest::saverOf;
 
 std::map<std::string, std::string> idleEnvironment(const std::string& display) {
   return {{"DISPLAY", display},
