@@ -122,6 +122,12 @@ class LoopRun {
   int exitCode_ = -1;
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitizer = true;
+#else
+constexpr bool addressSanitizer = false;
+#endif
+
 bool noChildLeft() {
   return waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD;
 }
@@ -144,9 +150,13 @@ TEST(IdleLoop, DescriptorsAndMemoryStayFlatOverAThousandIdleAndActiveCycles) {
     cycles(run, 100, 1100);
     const ProcessFigures after = processFigures();
     EXPECT_EQ(after.descriptors, before.descriptors);
-    EXPECT_LE(after.residentBytes - before.residentBytes, 256 * 1024)
-        << before.residentBytes << " bytes resident after 100 cycles, " << after.residentBytes
-        << " after 1,100";
+    // AddressSanitizer keeps freed memory in quarantine, so resident memory grows by
+    // design there; its leak check at exit stands in for this one.
+    if (!addressSanitizer) {
+      EXPECT_LE(after.residentBytes - before.residentBytes, 256 * 1024)
+          << before.residentBytes << " bytes resident after 100 cycles, " << after.residentBytes
+          << " after 1,100";
+    }
     run.requestStop();
     EXPECT_EQ(run.join(), 0);
     EXPECT_EQ(run.linesSaid(), std::vector<std::string>{});
