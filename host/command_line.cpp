@@ -12,12 +12,12 @@ namespace host {
 namespace {
 
 constexpr const char* commandNames =
-    "list, enable, disable, profile, record, run, configure, leds, xscreensaver-options";
+    "list, enable, disable, profile, record, run, idle, configure, leds, xscreensaver-options";
 
 bool isCommandName(std::string_view word) {
-  constexpr std::string_view names[] = {"list",      "enable", "disable",
-                                        "profile",   "record", "run",
-                                        "configure", "leds",   "xscreensaver-options"};
+  constexpr std::string_view names[] = {
+      "list", "enable", "disable",   "profile", "record",
+      "run",  "idle",   "configure", "leds",    "xscreensaver-options"};
   return std::find(std::begin(names), std::end(names), word) != std::end(names);
 }
 
@@ -208,6 +208,7 @@ ParseResult parseCommandLine(int argc, char** argv) {
                   options);
   addRecord(app, options, texts);
   addRunCommand(app, options);
+  addIdleCommand(app, options);
   addConfigure(app, options);
   addLeds(app, options);
   addModuleCommand(app, "xscreensaver-options",

@@ -12,11 +12,13 @@
 
 #include "command_line.h"
 #include "commands/commands.h"
+#include "commands/idle.h"
 #include "commands/run.h"
 #include "display/sdl_video.h"
 #include "dormivue/host/messages.h"
 #include "dormivue/host/profile.h"
 #include "exit_codes.h"
+#include "idle/idle_loop.h"
 #include "module_search.h"
 #include "nice_value.h"
 #include "output_file.h"
@@ -43,6 +45,8 @@ int dispatch(const host::Options& options) {
       return host::configureModule(options);
     case host::Command::leds:
       return host::keyboardLightsCommand(options);
+    case host::Command::idle:
+      return host::idleCommand(options);
     case host::Command::xscreensaverOptions:
       return host::printXscreensaverOptions(options);
     case host::Command::none:
@@ -106,6 +110,7 @@ int main(int argc, char** argv) {
   host::StopSignalWatcher signals([] {
     dv::cancelProfileWaits();
     host::display::wakePresentationLoop();
+    host::idle::wakeIdleLoop();
   });
   host::setUpModuleSearch();
   showPlatformMessages();

@@ -28,6 +28,7 @@ fail() {
 check_contents() {
   local expected="$work/expected" actual="$work/actual"
   cat >"$expected" <<'LIST'
+./etc/xdg/autostart/dormivue-idle.desktop
 ./usr/bin/dormivue
 ./usr/lib/dormivue/modules/bounce.so
 ./usr/lib/dormivue/modules/ledwink.so
@@ -35,6 +36,7 @@ check_contents() {
 ./usr/lib/dormivue/modules/tessmap.so
 ./usr/lib/dormivue/platform/libdormivue-gtk-dialog.so
 ./usr/lib/dormivue/platform/libdormivue-platform.so
+./usr/lib/systemd/user/dormivue-idle.service
 ./usr/libexec/xscreensaver/dormivue-bounce
 ./usr/libexec/xscreensaver/dormivue-ledwink
 ./usr/libexec/xscreensaver/dormivue-space

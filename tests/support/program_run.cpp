@@ -246,9 +246,14 @@ bool processAlive(pid_t pid) {
 ProgramResult runDormivueWith(const ScratchFolder& folder, const std::vector<std::string>& args,
                               const ChildSetup& setup,
                               const std::map<std::string, std::string>& env) {
+  return waitDormivue(folder, startDormivueWith(folder, args, setup, env));
+}
+
+pid_t startDormivueWith(const ScratchFolder& folder, const std::vector<std::string>& args,
+                        const ChildSetup& setup, const std::map<std::string, std::string>& env) {
   std::error_code ignored;
   std::filesystem::remove(folder.file(errName), ignored);
-  return waitDormivue(folder, forkWith(folder, args, setup, env));
+  return forkWith(folder, args, setup, env);
 }
 
 std::string readFile(const std::string& path) {

@@ -75,6 +75,10 @@ struct ChildSetup {
 ProgramResult runDormivueWith(const ScratchFolder& folder, const std::vector<std::string>& args,
                               const ChildSetup& setup,
                               const std::map<std::string, std::string>& env = {});
+// The same without waiting, for a daemon: waitDormivue ends it.
+pid_t startDormivueWith(const ScratchFolder& folder, const std::vector<std::string>& args,
+                        const ChildSetup& setup,
+                        const std::map<std::string, std::string>& env = {});
 
 // Polls `ready` every 20 ms up to the bound; true once it held. The bound only ends a
 // test that has already failed: what it waits for is an event, not an amount of time.
