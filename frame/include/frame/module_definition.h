@@ -13,9 +13,9 @@
 namespace frame {
 
 struct ModuleDefinition {
-  const char* title;         // the module's name to the user, and its profile key
+  const char* title;         // its name to the user and its profile key, 31 bytes at most
   void* record;              // the module's MODULE_SETTINGS (isSettingsRecord)
-  DvSettingsTable settings;  // its fields, with their defaults: settingsTableOf the record
+  DvSettingsTable settings;  // its fields and their defaults: settingsTableOf<the record>
   void (*drawingThread)(void*);
   std::span<const DvIconImage> icon = {};          // the icon's images; none: no icon
   std::span<const DvDialogItem> dialog = {};       // the template's items, its frame first; none:
@@ -23,8 +23,9 @@ struct ModuleDefinition {
   std::span<const DialogValue> dialogValues = {};  // the module's own controls in that dialog
 };
 
-// Defined by the module, and read by the frame while the library loads: its
-// initializer must be constant.
+// Defined by the module (its module.cpp) and read by the frame while the library
+// loads, so its initializer must be constant. The members without a default are
+// required: the build's warnings name one left out.
 extern constinit const ModuleDefinition moduleDefinition;
 
 }  // namespace frame
