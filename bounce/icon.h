@@ -1,16 +1,13 @@
-// Caromel's resources: its title and its icon.
-#include "bounce.h"
+// Caromel's icon.
+#pragma once
+
 #include "frame/icon_images.h"
 
 namespace bounce {
 
-const DvString moduleStrings[moduleStringCount] = {{IDS_TITLE, "Caromel"}};
-
-namespace {
-
 // The 32 x 32 image is left fully transparent; the 40 x 40 one, for larger displays,
 // shows parallel zigzag lines in yellow, blue, red and green on black.
-const char zigzagPels[] =
+constexpr char zigzagPels[] =
     "7777777777777777777777777777777777777777"
     "7777777777777777777777777777777777777777"
     "6777777777777777677777777777777767777777"
@@ -51,13 +48,8 @@ const char zigzagPels[] =
     "7777777777777777777777777777777777777777"
     "7777777777777777777777777777777777777777"
     "7777777777777777777777777777777777777777";
-static_assert(sizeof(zigzagPels) == 40 * 40 + 1);
 
-const DvIconImage iconImages[] = {{32, 32, 16, 16, frame::transparentIcon32},
-                                  {40, 40, 20, 20, zigzagPels}};
-
-}  // namespace
-
-const DvIcon moduleIcons[moduleIconCount] = {{IDI_MODULE, iconImages, 2}};
+constexpr DvIconImage iconImages[] = {frame::iconImage(frame::transparentIcon32, 16, 16),
+                                      frame::iconImage(zigzagPels, 20, 20)};
 
 }  // namespace bounce

@@ -1,3 +1,12 @@
+// Tessmap's icon: a map of irregular regions in red, yellow, dark green and blue, one
+// of them cyan.
+#pragma once
+
+#include "frame/icon_images.h"
+
+namespace tessmap {
+
+constexpr char mapPels[] =
     "77777777777777777777777777777777"
     "72222222276666666666667CCCCCCCC7"
     "72222222277666666666667CCCCCCCC7"
@@ -29,4 +38,8 @@
     "766666666677CCCCCCC7555555555557"
     "766666666667CCCCCCC7555555555557"
     "766666666667CCCCCC75555555555557"
-    "77777777777777777777777777777777"
+    "77777777777777777777777777777777";
+
+constexpr DvIconImage iconImages[] = {frame::iconImage(mapPels, 16, 16)};
+
+}  // namespace tessmap

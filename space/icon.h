@@ -1,16 +1,13 @@
-// Astrevo's resources: its title and its icon.
+// Astrevo's icon.
+#pragma once
+
 #include "frame/icon_images.h"
-#include "space.h"
 
 namespace space {
 
-const DvString moduleStrings[moduleStringCount] = {{IDS_TITLE, "Astrevo"}};
-
-namespace {
-
 // The 32 x 32 image is left fully transparent; the 40 x 40 one, for larger displays,
 // shows white dots scattered on black.
-const char starPels[] =
+constexpr char starPels[] =
     "7777777777777777777777777777777777777777"
     "7777777777777777777777777777777777777777"
     "7777777777777777777777777777777777777777"
@@ -51,13 +48,8 @@ const char starPels[] =
     "7777077777777777777777777777777777777777"
     "7777777077777770777777777777777777777777"
     "7777777777777777777777777777777777777777";
-static_assert(sizeof(starPels) == 40 * 40 + 1);
 
-const DvIconImage iconImages[] = {{32, 32, 16, 16, frame::transparentIcon32},
-                                  {40, 40, 20, 20, starPels}};
-
-}  // namespace
-
-const DvIcon moduleIcons[moduleIconCount] = {{IDI_MODULE, iconImages, 2}};
+constexpr DvIconImage iconImages[] = {frame::iconImage(frame::transparentIcon32, 16, 16),
+                                      frame::iconImage(starPels, 20, 20)};
 
 }  // namespace space

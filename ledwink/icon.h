@@ -1,15 +1,13 @@
-// The module's resources: its title and its icon.
-#include "ledwink.h"
+// Ledwink's icon.
+#pragma once
+
+#include "frame/icon_images.h"
 
 namespace ledwink {
 
-const DvString moduleStrings[moduleStringCount] = {{IDS_TITLE, "Ledwink"}};
-
-namespace {
-
 // A grey keycap with a lit indicator light above its legend: red in the small
 // image, green in the one for larger displays.
-const char smallKeycap[] =
+constexpr char smallKeycap[] =
     "                                "
     "                                "
     "                                "
@@ -42,9 +40,8 @@ const char smallKeycap[] =
     "                                "
     "                                "
     "                                ";
-static_assert(sizeof(smallKeycap) == 32 * 32 + 1);
 
-const char largeKeycap[] =
+constexpr char largeKeycap[] =
     "                                        "
     "                                        "
     "                                        "
@@ -85,12 +82,8 @@ const char largeKeycap[] =
     "                                        "
     "                                        "
     "                                        ";
-static_assert(sizeof(largeKeycap) == 40 * 40 + 1);
 
-const DvIconImage iconImages[] = {{32, 32, 0, 0, smallKeycap}, {40, 40, 0, 0, largeKeycap}};
-
-}  // namespace
-
-const DvIcon moduleIcons[moduleIconCount] = {{IDI_MODULE, iconImages, 2}};
+constexpr DvIconImage iconImages[] = {frame::iconImage(smallKeycap, 0, 0),
+                                      frame::iconImage(largeKeycap, 0, 0)};
 
 }  // namespace ledwink
