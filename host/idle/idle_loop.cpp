@@ -93,7 +93,6 @@ void Loop::saverEnded() {
 }
 
 void Loop::carryOut(const Action& action) {
-  if (setup_.observe) setup_.observe(action);
   switch (action.kind) {
     case Action::startSaver:
       startSaver();
@@ -120,6 +119,8 @@ void Loop::carryOut(const Action& action) {
       finished_ = true;
       break;
   }
+  // After the action, so that an observer that sees it also sees what it did.
+  if (setup_.observe) setup_.observe(action);
 }
 
 void Loop::apply(const std::vector<Action>& actions) {

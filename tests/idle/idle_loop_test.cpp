@@ -189,7 +189,10 @@ TEST(IdleLoop, AFailingSaverIsReportedStartedAgainAfterAPauseAndTheDaemonGoesOn)
   run.source.send('i');
   ASSERT_TRUE(run.waitFor(Action::startSaver, 2));
   ASSERT_TRUE(run.waitFor(Action::report, 2));
+  // Each failed saver's lights are put back, whatever order its line came in.
+  ASSERT_TRUE(run.waitFor(Action::restoreLights, 2));
   const auto said = run.linesSaid();
+  ASSERT_GE(said.size(), 2u);
   EXPECT_EQ(said[0],
             "the saver ended with status 3; it starts again in 1 s if the desktop stays idle");
   EXPECT_EQ(said[1],
