@@ -224,9 +224,9 @@ bool RunSession::loadModule(std::string& error) {
   if (!module_) return false;
   const UnsetFields unset =
       options_.run.unsetMeansDefault ? UnsetFields::takeDefaults : UnsetFields::keepStored;
-  if (!storeRunSettings(*module_, options_.run.settings, unset, error)) {
-    return false;
-  }
+  std::string notKept;
+  if (!storeRunSettings(*module_, options_.run.settings, unset, error, notKept)) return false;
+  if (!notKept.empty()) say(notKept);
   const std::string title = module_->queryName();
   if (!options_.trace.empty()) {
     const dv::JournalHeader header =
