@@ -440,6 +440,30 @@ std::vector<std::string> programLines(const std::string& err) {
   return said;
 }
 
+// An 8-bit server's pels are a colour map's indices, which the saver's true colours
+// do not show: every target is refused in one line.
+class RunOnAnEightBitDisplay : public RunOnDisplay {
+ protected:
+  std::vector<std::string> serverOptions() const override { return {"-screen", "0", "320x240x8"}; }
+};
+
+TEST_F(RunOnAnEightBitDisplay, EveryTargetIsRefusedInOneLine) {
+  GivenWindow given(x_);
+  const std::vector<std::vector<std::string>> targets = {{boxmover},
+                                                         {boxmover, "--window", "100x100"},
+                                                         {boxmover, "-root"},
+                                                         {boxmover, "-window-id", given.hex()}};
+  for (const auto& args : targets) {
+    SCOPED_TRACE(args.back());
+    const auto finished = finish(start(args));
+    EXPECT_EQ(finished.exitCode, 1) << finished.err;
+    const auto said = programLines(finished.err);
+    ASSERT_EQ(said.size(), 1u) << finished.err;
+    EXPECT_EQ(said[0].rfind("dormivue: the window has 8-bit ", 0), 0u) << said[0];
+    EXPECT_NE(said[0].find("draws only with 15 bits of colour or more"), std::string::npos);
+  }
+}
+
 // The journal is the run's output: one that cannot be written fails the run.
 TEST_F(RunOnDisplay, AJournalThatCannotBeWrittenFailsTheRun) {
   const auto finished = dvtest::runDormivueWith(
