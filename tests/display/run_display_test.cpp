@@ -663,6 +663,57 @@ TEST_F(RunOnDisplay, TheModuleProgramRunsWithTheOptionsItIsGiven) {
   EXPECT_NE(refused.err.find("must be between 1 and 100"), std::string::npos) << refused.err;
 }
 
+// Under XScreenSaver its command line is the truth, elsewhere what configure stored:
+// neither replaces the other, and a preview (no options at all) stores no defaults over
+// the user's settings.
+TEST_F(RunOnDisplay, TheProgramsValuesAndConfiguresNeverReplaceEachOther) {
+  const std::string program =
+      std::filesystem::path(dvtest::dormivueProgram()).parent_path() / "dormivue-tessmap";
+  const std::map<std::string, std::string> env{{"DISPLAY", server_->display()},
+                                               {"SDL_AUDIODRIVER", "dummy"}};
+  const auto pointsIn = [](const std::string& journalFile) {
+    const auto journal = readJournal(journalFile);
+    // The record's fourth word: version, enabled, speed, points.
+    return journal.empty() ? std::string() : journal.front().text("settings").substr(24, 8);
+  };
+  const auto configuredLine = [this](const char* app) {
+    for (const auto& line :
+         dvtest::lines(dvtest::runDormivue(folder_, {"profile", "--profile-app", app}).out)) {
+      if (line.rfind("Tessmap:", 0) == 0) return line;
+    }
+    return std::string();
+  };
+  ASSERT_EQ(dvtest::runDormivue(folder_, {"configure", "tessmap", "--set", "points=90"}).exitCode,
+            0);
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    const char* points;  // the record the program ran with, its fourth word in hex
+  } steps[] = {
+      {"a preview passes no options", {}, "3c000000"},
+      {"an option of XScreenSaver's", {"--points", "100"}, "64000000"},
+      {"no option again: the default, not the last run's", {}, "3c000000"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    std::filesystem::remove(trace_);
+    std::vector<std::string> args{"--window", "200x150", "--seconds", "1", "--trace", trace_};
+    args.insert(args.end(), step.options.begin(), step.options.end());
+    const auto finished = dvtest::runProgram(program, folder_, args, env);
+    waitForProgramWindowsGone();
+    EXPECT_EQ(finished.exitCode, 0) << finished.err;
+    EXPECT_EQ(pointsIn(trace_), step.points);
+    EXPECT_EQ(configuredLine("Dormivue"),
+              "Tessmap: version=0x00010002 enabled=1 speed=4 points=90");
+    const auto recorded =
+        dvtest::runDormivue(folder_, {"record", "tessmap", "--seconds", "1", "--trace", trace_});
+    EXPECT_EQ(recorded.exitCode, 0) << recorded.err;
+    EXPECT_EQ(pointsIn(trace_), "5a000000") << "record takes what configure stored";
+  }
+  EXPECT_EQ(configuredLine("XScreenSaver"),
+            "Tessmap: version=0x00010002 enabled=1 speed=4 points=60");
+}
+
 // Every window the run created was destroyed again: the journal says so, where the X
 // server's view would not (it takes an ended program's windows away itself).
 void expectEveryWindowDestroyed(const std::vector<JournalLine>& journal) {
