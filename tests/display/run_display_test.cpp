@@ -449,12 +449,13 @@ class RunOnAnEightBitDisplay : public RunOnDisplay {
 
 TEST_F(RunOnAnEightBitDisplay, EveryTargetIsRefusedInOneLine) {
   GivenWindow given(x_);
-  const std::vector<std::vector<std::string>> targets = {{boxmover},
-                                                         {boxmover, "--window", "100x100"},
-                                                         {boxmover, "-root"},
-                                                         {boxmover, "-window-id", given.hex()}};
-  for (const auto& args : targets) {
-    SCOPED_TRACE(args.back());
+  const std::vector<std::vector<std::string>> targets = {
+      {}, {"--window", "100x100"}, {"-root"}, {"-window-id", given.hex()}};
+  for (const auto& target : targets) {
+    SCOPED_TRACE(target.empty() ? "full screen" : target.front());
+    // Bounded, should it draw after all.
+    std::vector<std::string> args{boxmover, "--seconds", "5"};
+    args.insert(args.end(), target.begin(), target.end());
     const auto finished = finish(start(args));
     EXPECT_EQ(finished.exitCode, 1) << finished.err;
     const auto said = programLines(finished.err);
