@@ -46,17 +46,25 @@ class FileSizeLimit {
   bool lifted_ = false;
 };
 
-// A profile made to fail, and the mending of it.
+// A profile made to fail, and the mending of it. The profile's path is set already.
 struct Spoiled {
   std::string file;
   std::function<void()> mend;
 };
 
-// A profile that holds one entry, with its connection closed.
-std::string profileWithAnEntry(const std::filesystem::path& folder) {
+enum class Connection { open, closed };
+
+// A profile in the write-ahead mode that holds one entry.
+std::string profileWithAnEntry(const std::filesystem::path& folder, Connection connection) {
   const std::string file = (folder / "profile.db").string();
   dv::setProfilePath(file);
   EXPECT_EQ(PrfWriteProfileData(HINI_USERPROFILE, "Other", "entry", "\1", 1), TRUE);
+  if (connection == Connection::closed) dv::setProfilePath(file);
+  return file;
+}
+
+std::string pathIn(const std::filesystem::path& folder, const char* name) {
+  const std::string file = (folder / name).string();
   dv::setProfilePath(file);
   return file;
 }
@@ -87,36 +95,45 @@ TEST_F(ProfileFailureTest, EachKindSaysItselfAndKeepsItsRuleForTheNextCall) {
       {"in a missing folder", ProfileFailure::cannotOpen, " cannot be opened: its folder ",
        [](const std::filesystem::path& folder) {
          const auto missing = folder / "missing";
-         return Spoiled{(missing / "profile.db").string(),
+         return Spoiled{pathIn(folder, "missing/profile.db"),
                         [missing] { std::filesystem::create_directory(missing); }};
        },
        true},
       {"a folder", ProfileFailure::cannotOpen, " cannot be opened: it is a folder;",
        [](const std::filesystem::path& folder) {
-         const auto file = folder / "profile.db";
+         const std::string file = pathIn(folder, "profile.db");
          std::filesystem::create_directory(file);
-         return Spoiled{file.string(), [file] { std::filesystem::remove(file); }};
+         return Spoiled{file, [file] { std::filesystem::remove(file); }};
        },
        true},
       {"locked by another program", ProfileFailure::locked,
        " stayed locked by another program; the next use tries again",
        [](const std::filesystem::path& folder) {
-         const std::string file = profileWithAnEntry(folder);
+         const std::string file = profileWithAnEntry(folder, Connection::closed);
          auto lock = std::make_shared<ProfileLock>(file);
          return Spoiled{file, [lock] { lock->release(); }};
        },
        true},
-      {"on a full disk", ProfileFailure::ioError, " could not be read or written: ",
+      {"on a full disk as it is opened", ProfileFailure::ioError, " could not be read or written: ",
        [](const std::filesystem::path& folder) {
          // In the write-ahead mode, the file's first use makes a -shm file of 32 KiB.
-         const std::string file = profileWithAnEntry(folder);
+         const std::string file = profileWithAnEntry(folder, Connection::closed);
          auto limit = std::make_shared<FileSizeLimit>(16384);
+         return Spoiled{file, [limit] { limit->lift(); }};
+       },
+       true},
+      {"on a full disk while it is open", ProfileFailure::ioError,
+       " could not be read or written: ",
+       [](const std::filesystem::path& folder) {
+         // The next write adds to the write-ahead log.
+         const std::string file = profileWithAnEntry(folder, Connection::open);
+         auto limit = std::make_shared<FileSizeLimit>(std::filesystem::file_size(file + "-wal"));
          return Spoiled{file, [limit] { limit->lift(); }};
        },
        true},
       {"damaged", ProfileFailure::damaged, " is not a readable database: ",
        [](const std::filesystem::path& folder) {
-         const std::string file = (folder / "profile.db").string();
+         const std::string file = pathIn(folder, "profile.db");
          std::ofstream(file) << "a letter, not a database";
          return Spoiled{file, [file] { std::filesystem::remove(file); }};
        },
@@ -127,9 +144,8 @@ TEST_F(ProfileFailureTest, EachKindSaysItselfAndKeepsItsRuleForTheNextCall) {
     SCOPED_TRACE(c.name);
     const auto folder = folder_ / std::to_string(++folderNumber);
     std::filesystem::create_directory(folder);
-    const Spoiled spoiled = c.spoil(folder);
-    dv::setProfilePath(spoiled.file);
     messages_.clear();
+    const Spoiled spoiled = c.spoil(folder);
     setenv("DORMIVUE_PROFILE_WAIT_MS", "50", 1);
     EXPECT_FALSE(write("Dormivue", "Caromel", {7}));
     unsetenv("DORMIVUE_PROFILE_WAIT_MS");
