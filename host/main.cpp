@@ -15,13 +15,13 @@
 #include "commands/idle.h"
 #include "commands/run.h"
 #include "display/sdl_video.h"
-#include "dormivue/host/messages.h"
 #include "dormivue/host/profile.h"
 #include "exit_codes.h"
 #include "idle/idle_loop.h"
 #include "module_search.h"
 #include "nice_value.h"
 #include "output_file.h"
+#include "platform_messages.h"
 #include "program_name.h"
 #include "signals.h"
 
@@ -75,13 +75,6 @@ int checkStandardOutput(int exitCode) {
   return exitCode != host::exitSuccess ? exitCode : host::exitFailure;
 }
 
-// What the platform meets on the way (a damaged profile, say) reaches the user as the
-// host's own messages do.
-void showPlatformMessages() {
-  dv::setMessageSink(
-      [](const std::string& message) { std::fprintf(stderr, "dormivue: %s\n", message.c_str()); });
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,7 +106,9 @@ int main(int argc, char** argv) {
     host::idle::wakeIdleLoop();
   });
   host::setUpModuleSearch();
-  showPlatformMessages();
+  // What the platform meets on the way (a damaged profile, say) reaches the user as
+  // the host's own messages do.
+  host::showPlatformMessages();
   // Caught here so that the stack unwinds: on the way, the commands stop the module
   // and put the keyboard lights back (an exception that nobody catches may skip that).
   try {

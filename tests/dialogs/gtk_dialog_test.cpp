@@ -9,6 +9,7 @@
 
 #include "dialogs/gtk_presenter.h"
 #include "module_fixture.h"
+#include "program_run.h"
 #include "xvfb_server.h"
 
 // Last: Xlib's macros would otherwise rename names in the headers above.
@@ -313,6 +314,74 @@ TEST_F(GtkDialog, EnterWith126PointsShowsTheMessageAndEscCancels) {
   EXPECT_EQ(box.text, "Sorry, but the number of points must be between 5 and 125");
   EXPECT_TRUE(box.overDialog);
   EXPECT_EQ(stored("Tessmap"), words({0x00010002, 1, 4, 60}));
+}
+
+// A top-level window of that name, once one is there.
+unsigned long windowNamed(Display* x, const std::string& name) {
+  unsigned long found = 0;
+  dvtest::waitUntil([&] {
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count);
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+      char* title = nullptr;
+      if (XFetchName(x, children[i], &title) != 0 && title != nullptr) {
+        if (name == title) found = children[i];
+        XFree(title);
+      }
+    }
+    if (children != nullptr) XFree(children);
+    return found != 0;
+  });
+  return found;
+}
+
+// The dialog closes at OK whatever the module's write did: the command's own line says
+// whether the values were stored.
+TEST(GtkConfigureCommand, OkSaysWhetherTheValuesWereStored) {
+  dvtest::XvfbServer server(800, 600);
+  if (server.display().empty()) GTEST_SKIP() << server.error();
+  struct Case {
+    const char* name;
+    bool profileIsAFolder;
+    int exitCode;
+    const char* out;
+    const char* err;  // after "dormivue: Tessmap: not stored: the user profile PROFILE"
+  };
+  const Case cases[] = {
+      {"a profile that takes them", false, 0, "Tessmap: stored\n", ""},
+      {"a profile that is a folder", true, 1, "", " cannot be opened: it is a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dvtest::ScratchFolder folder;
+    const std::string profile = folder.file("profile.db");
+    if (c.profileIsAFolder) std::filesystem::create_directory(profile);
+    std::thread user([&] {
+      Typist typist(server.display());
+      const unsigned long dialog = windowNamed(typist.x(), "Tessmap configuration");
+      ASSERT_NE(dialog, 0u);
+      typist.focus(dialog);
+      typist.press(XK_Return);
+    });
+    const auto result = dvtest::runDormivue(
+        folder, {"configure", "tessmap"},
+        {{"DISPLAY", server.display()}, {"NO_AT_BRIDGE", "1"}, {"GSETTINGS_BACKEND", "memory"}});
+    user.join();
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    EXPECT_EQ(result.out, c.out);
+    std::vector<std::string> said;
+    for (const std::string& line : dvtest::lines(result.err)) {
+      if (line.rfind("dormivue", 0) == 0) said.push_back(line);
+    }
+    if (std::string(c.err).empty()) {
+      EXPECT_TRUE(said.empty()) << result.err;
+    } else {
+      EXPECT_EQ(said, std::vector<std::string>{"dormivue: Tessmap: not stored: the user profile " +
+                                               profile + c.err});
+    }
+  }
 }
 
 }  // namespace
