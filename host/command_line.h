@@ -25,6 +25,7 @@ enum class Command {
   run,
   leds,
   configure,
+  settings,
   xscreensaverOptions,
 };
 enum class ClockChoice { virtualTime, real };
