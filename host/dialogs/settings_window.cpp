@@ -410,8 +410,12 @@ SettingsLayout layoutOf(Parts& parts) {
   layout.configure = centreOf(parts.configure, parts.toplevel);
   layout.fullScreen = centreOf(parts.fullScreen, parts.toplevel);
   layout.close = centreOf(parts.close, parts.toplevel);
-  layout.timeout = centreOf(parts.timeout, parts.toplevel);
+  // In its text, left of its buttons.
+  gtk_widget_translate_coordinates(
+      parts.timeout, parts.toplevel, gtk_widget_get_allocated_width(parts.timeout) / 5,
+      gtk_widget_get_allocated_height(parts.timeout) / 2, &layout.timeout.x, &layout.timeout.y);
   layout.service = centreOf(parts.service, parts.toplevel);
+  layout.serviceSettable = gtk_widget_get_sensitive(parts.service) != 0;
   return layout;
 }
 

@@ -35,8 +35,9 @@ struct SettingsLayout {
   Point configure;
   Point fullScreen;
   Point close;
-  Point timeout;
+  Point timeout;  // in its text
   Point service;
+  bool serviceSettable = false;
 };
 
 class SettingsWindow {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -18,6 +19,7 @@
 #include "dormivue/inspect.h"
 #include "dormivue/profile.h"
 #include "journal_reader.h"
+#include "light_strip.h"
 #include "platform_session.h"
 #include "program_run.h"
 #include "settings/saver_settings.h"
@@ -352,3 +354,185 @@ TEST_F(SettingsWindowTest, ConfigureOpensAstrevosDialogWhoseMessageRefuses51AndE
 }
 
 }  // namespace
+
+bool isLamp(uint32_t rgb) {
+  return rgb == host::leds::lampGreen || rgb == host::leds::lampAmber;
+}
+
+TEST_F(SettingsWindowTest, LedwinksPreviewDrawsSimulatedLightsInTheFrame) {
+  bool lit = false;
+  runWhile([&](Typist& typist, Events& events) {
+    if (!opened(events) || !select(typist, events, ledwink)) return false;
+    const host::PelRect frame = events.layout.preview;
+    const host::PelRect strip{frame.x + frame.width - host::leds::lightStripWidth, frame.y,
+                              host::leds::lightStripWidth, host::leds::lightStripHeight};
+    lit = dvtest::waitUntil([&] {
+      const dvtest::Screenshot shot = dvtest::takeScreenshot(typist.x(), events.layout.window);
+      for (int y = strip.y; y < strip.y + strip.height; ++y) {
+        for (int x = strip.x; x < strip.x + strip.width; ++x) {
+          if (isLamp(shot.at(x, y))) return true;
+        }
+      }
+      return false;
+    });
+    return closeWindow(typist, events);
+  });
+  EXPECT_TRUE(lit);
+  EXPECT_EQ(dv::keyboardBackendName(), "simulated");
+}
+
+// Types into the idle timeout field as a user would: the old value erased, the new one
+// typed, and Tab to leave the field.
+void typeTimeout(Typist& typist, const Events& events, const std::string& minutes) {
+  typist.focus(events.layout.window);
+  typist.click(events.layout.window, events.layout.timeout.x, events.layout.timeout.y);
+  typist.press(XK_End);
+  for (int i = 0; i < 4; ++i) typist.press(XK_BackSpace);
+  typist.type(minutes);
+  typist.press(XK_Tab);
+}
+
+TEST_F(SettingsWindowTest, ATypedTimeoutIsStoredWhereIdleReadsIt) {
+  runWhile([&](Typist& typist, Events& events) {
+    if (!opened(events)) return false;
+    typeTimeout(typist, events, "15");
+    return statusSays(events, "Stored: the saver after 15 minutes, the monitors stay on") &&
+           closeWindow(typist, events);
+  });
+  std::string problem;
+  const std::optional<host::IdleSettings> stored = host::readIdleSettings("Dormivue", problem);
+  ASSERT_TRUE(stored) << problem;
+  EXPECT_EQ(stored->timeoutMinutes, 15u);
+  EXPECT_EQ(stored->offAfterMinutes, 0u);
+}
+
+TEST_F(SettingsWindowTest, ATimeoutThatCannotBeStoredSaysSoAndNotStored) {
+  std::string said;
+  runWhile([&](Typist& typist, Events& events) {
+    if (!opened(events)) return false;
+    dv::injectFault(dv::Fault::profileWrite, 1);
+    typeTimeout(typist, events, "15");
+    const auto status = events.next(Event::Kind::status);
+    if (status) said = status->text;
+    return status && closeWindow(typist, events);
+  });
+  dv::clearFaults();
+  EXPECT_EQ(said.rfind("The idle settings were not stored: ", 0), 0u) << said;
+  std::string problem;
+  EXPECT_EQ(
+      host::readIdleSettings("Dormivue", problem).value_or(host::IdleSettings{}).timeoutMinutes,
+      10u);
+}
+
+// A systemctl of the test's own, first on PATH: it answers is-enabled with `state` and
+// its exit status, enable and disable with `change`'s, and notes what it was asked.
+class FakeSystemctl {
+ public:
+  FakeSystemctl(const dvtest::ScratchFolder& folder, const std::string& state, int stateStatus,
+                int changeStatus)
+      : bin_(folder.file("bin")), log_(folder.file("systemctl.log")), path_(getenv("PATH")) {
+    std::filesystem::create_directory(bin_);
+    std::filesystem::remove(log_);
+    std::ofstream script(bin_ + "/systemctl");
+    script << "#!/bin/sh\necho \"$@\" >> '" << log_ << "'\n"
+           << "case \"$2\" in is-enabled) echo '" << state << "'; exit " << stateStatus << ";;\n"
+           << "*) [ " << changeStatus << " = 0 ] || echo 'Failed to enable unit: Access denied';"
+           << " exit " << changeStatus << ";; esac\n";
+    script.close();
+    std::filesystem::permissions(bin_ + "/systemctl", std::filesystem::perms::owner_all);
+    setenv("PATH", (bin_ + ":" + path_).c_str(), 1);
+  }
+  ~FakeSystemctl() { setenv("PATH", path_.c_str(), 1); }
+  std::vector<std::string> asked() const { return dvtest::lines(dvtest::readFile(log_)); }
+
+ private:
+  std::string bin_;
+  std::string log_;
+  std::string path_;
+};
+
+TEST_F(SettingsWindowTest, TheServiceBoxFollowsWhatSystemctlSays) {
+  struct Case {
+    const char* state;
+    int status;
+    bool settable;
+  };
+  for (const Case& c : {Case{"disabled", 1, true}, Case{"enabled", 0, true},
+                        Case{"Failed to connect to bus: No medium found", 1, false},
+                        Case{"Failed to get unit file state for dormivue-idle.service: No such "
+                             "file or directory",
+                             1, false}}) {
+    SCOPED_TRACE(c.state);
+    FakeSystemctl systemctl(folder_, c.state, c.status, 0);
+    SettingsLayout layout;
+    runWhile([&](Typist& typist, Events& events) {
+      if (!opened(events)) return false;
+      layout = events.layout;
+      return closeWindow(typist, events);
+    });
+    EXPECT_EQ(layout.serviceSettable, c.settable);
+  }
+}
+
+TEST_F(SettingsWindowTest, TickingTheServiceBoxEnablesTheServiceOrSaysWhyNot) {
+  for (const int status : {0, 1}) {
+    SCOPED_TRACE(status);
+    FakeSystemctl systemctl(folder_, "disabled", 1, status);
+    runWhile([&](Typist& typist, Events& events) {
+      if (!opened(events)) return false;
+      typist.click(events.layout.window, events.layout.service.x, events.layout.service.y);
+      return statusSays(events, status == 0 ? "dormivue-idle.service is enabled"
+                                            : "dormivue-idle.service was not enabled: Failed to "
+                                              "enable unit: Access denied") &&
+             closeWindow(typist, events);
+    });
+    const std::vector<std::string> asked = systemctl.asked();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1], "--user enable dormivue-idle.service");
+  }
+}
+
+// The saver window of a `dormivue run` on the display, once it is mapped.
+unsigned long saverWindow(Display* x) {
+  ::Window rootReturn = 0, parent = 0;
+  ::Window* children = nullptr;
+  unsigned count = 0;
+  XQueryTree(x, DefaultRootWindow(x), &rootReturn, &parent, &children, &count);
+  unsigned long found = 0;
+  for (unsigned i = 0; i < count && found == 0; ++i) {
+    XWindowAttributes attributes;
+    char* name = nullptr;
+    if (XGetWindowAttributes(x, children[i], &attributes) == 0 ||
+        attributes.map_state != IsViewable || XFetchName(x, children[i], &name) == 0) {
+      continue;
+    }
+    if (name != nullptr && std::string(name) == "Dormivue") found = children[i];
+    XFree(name);
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+TEST_F(SettingsWindowTest, PreviewFullScreenRunsTheModuleUntilAKeyThenPreviewsAgain) {
+  size_t restarted = SIZE_MAX;
+  bool drawing = false;
+  runWhile([&](Typist& typist, Events& events) {
+    if (!opened(events) || !select(typist, events, astrevo)) return false;
+    typist.click(events.layout.window, events.layout.fullScreen.x, events.layout.fullScreen.y);
+    unsigned long saver = 0;
+    if (!dvtest::waitUntil([&] { return (saver = saverWindow(typist.x())) != 0; })) return false;
+    // Input stops the saver once it draws; stars that move show that it does.
+    dvtest::Screenshot before = dvtest::takeScreenshot(typist.x(), saver);
+    drawing = dvtest::waitUntil([&] {
+      dvtest::Screenshot now = dvtest::takeScreenshot(typist.x(), saver);
+      const bool moved = now.width == before.width && now.rgb != before.rgb;
+      before = std::move(now);
+      return moved;
+    });
+    typist.press(XK_a);
+    restarted = events.nextPreview().value_or(SIZE_MAX);
+    return closeWindow(typist, events);
+  });
+  EXPECT_TRUE(drawing);
+  EXPECT_EQ(restarted, astrevo);
+}
