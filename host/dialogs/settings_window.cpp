@@ -431,7 +431,7 @@ GtkWidget* makeBottomLine(Parts& parts) {
   parts.status = gtk_label_new("");
   gtk_label_set_xalign(GTK_LABEL(parts.status), 0.0f);
   gtk_label_set_ellipsize(GTK_LABEL(parts.status), PANGO_ELLIPSIZE_END);
-  parts.close = gtk_button_new_with_mnemonic("_Close");
+  parts.close = gtk_button_new_with_label("Close");  // Alt+C is Configure…
   g_signal_connect(parts.close, "clicked", G_CALLBACK(closeClicked), &parts);
   GtkWidget* line = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
   gtk_box_pack_start(GTK_BOX(line), parts.status, TRUE, TRUE, 0);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "changed_box.h"
 #include "dialogs/settings_window.h"
 #include "dormivue/host/clock.h"
 #include "dormivue/host/journal.h"
@@ -86,25 +87,7 @@ class TestSettings : public host::SaverSettings {
   std::atomic<bool> stop{false};
 };
 
-struct Pels {
-  int left, top, right, bottom;  // right and bottom exclusive; empty when left >= right
-  bool empty() const { return left >= right; }
-};
-
-// Where two pictures of the same size differ.
-Pels differences(const dvtest::Screenshot& a, const dvtest::Screenshot& b) {
-  Pels box{a.width, a.height, 0, 0};
-  for (int y = 0; y < a.height; ++y) {
-    for (int x = 0; x < a.width; ++x) {
-      if (a.at(x, y) == b.at(x, y)) continue;
-      box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
-             std::max(box.bottom, y + 1)};
-    }
-  }
-  return box;
-}
-
-bool within(const Pels& box, const host::PelRect& r) {
+bool within(const dvtest::ChangedBox& box, const host::PelRect& r) {
   return box.left >= r.x && box.top >= r.y && box.right <= r.x + r.width &&
          box.bottom <= r.y + r.height;
 }
@@ -276,7 +259,7 @@ size_t runStarts(const std::vector<JournalEntry>& entries, std::set<long long>& 
 
 TEST_F(SettingsWindowTest, SelectingAstrevoMovesStarsInThePreviewOnlyAfterCaromelStopped) {
   host::PelRect frame;
-  Pels changed{0, 0, 0, 0};
+  dvtest::ChangedBox changed{0, 0, 0, 0};
   runWhile([&](Typist& typist, Events& events) {
     if (!opened(events) || !select(typist, events, astrevo)) return false;
     frame = events.layout.preview;
@@ -287,7 +270,7 @@ TEST_F(SettingsWindowTest, SelectingAstrevoMovesStarsInThePreviewOnlyAfterCarome
          ++attempt) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       dvtest::Screenshot after = dvtest::takeScreenshot(typist.x(), events.layout.window);
-      changed = differences(before, after);
+      changed = dvtest::changedBox(before, after);
       before = std::move(after);
     }
     return closeWindow(typist, events);
@@ -492,27 +475,6 @@ TEST_F(SettingsWindowTest, TickingTheServiceBoxEnablesTheServiceOrSaysWhyNot) {
   }
 }
 
-// The saver window of a `dormivue run` on the display, once it is mapped.
-unsigned long saverWindow(Display* x) {
-  ::Window rootReturn = 0, parent = 0;
-  ::Window* children = nullptr;
-  unsigned count = 0;
-  XQueryTree(x, DefaultRootWindow(x), &rootReturn, &parent, &children, &count);
-  unsigned long found = 0;
-  for (unsigned i = 0; i < count && found == 0; ++i) {
-    XWindowAttributes attributes;
-    char* name = nullptr;
-    if (XGetWindowAttributes(x, children[i], &attributes) == 0 ||
-        attributes.map_state != IsViewable || XFetchName(x, children[i], &name) == 0) {
-      continue;
-    }
-    if (name != nullptr && std::string(name) == "Dormivue") found = children[i];
-    XFree(name);
-  }
-  if (children != nullptr) XFree(children);
-  return found;
-}
-
 TEST_F(SettingsWindowTest, PreviewFullScreenRunsTheModuleUntilAKeyThenPreviewsAgain) {
   size_t restarted = SIZE_MAX;
   bool drawing = false;
@@ -520,7 +482,11 @@ TEST_F(SettingsWindowTest, PreviewFullScreenRunsTheModuleUntilAKeyThenPreviewsAg
     if (!opened(events) || !select(typist, events, astrevo)) return false;
     typist.click(events.layout.window, events.layout.fullScreen.x, events.layout.fullScreen.y);
     unsigned long saver = 0;
-    if (!dvtest::waitUntil([&] { return (saver = saverWindow(typist.x())) != 0; })) return false;
+    // `dormivue run`'s window.
+    if (!dvtest::waitUntil(
+            [&] { return (saver = dvtest::findWindowNamed(typist.x(), "Dormivue")) != 0; })) {
+      return false;
+    }
     // Input stops the saver once it draws; stars that move show that it does.
     dvtest::Screenshot before = dvtest::takeScreenshot(typist.x(), saver);
     drawing = dvtest::waitUntil([&] {

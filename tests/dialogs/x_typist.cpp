@@ -30,6 +30,14 @@ void Typist::type(const std::string& digits) {
   for (const char digit : digits) press(XK_0 + static_cast<unsigned long>(digit - '0'));
 }
 
+void Typist::chord(unsigned long modifier, unsigned long keysym) {
+  const KeyCode held = XKeysymToKeycode(x_, modifier);
+  XTestFakeKeyEvent(x_, held, True, CurrentTime);
+  press(keysym);
+  XTestFakeKeyEvent(x_, held, False, CurrentTime);
+  XSync(x_, False);
+}
+
 void Typist::click(unsigned long window, int x, int y) {
   int rootX = 0, rootY = 0;
   ::Window child = 0;
@@ -66,6 +74,26 @@ bool Typist::waitUnmapped(unsigned long window) {
     }
     if (poll(&connection, 1, waitLimitMillis) <= 0) return false;
   }
+}
+
+unsigned long findWindowNamed(Display* x, const std::string& name) {
+  ::Window rootReturn = 0, parent = 0;
+  ::Window* children = nullptr;
+  unsigned count = 0;
+  XQueryTree(x, DefaultRootWindow(x), &rootReturn, &parent, &children, &count);
+  unsigned long found = 0;
+  for (unsigned i = 0; i < count && found == 0; ++i) {
+    XWindowAttributes attributes;
+    char* text = nullptr;
+    if (XGetWindowAttributes(x, children[i], &attributes) == 0 ||
+        attributes.map_state != IsViewable || XFetchName(x, children[i], &text) == 0) {
+      continue;
+    }
+    if (text != nullptr && name == text) found = children[i];
+    XFree(text);
+  }
+  if (children != nullptr) XFree(children);
+  return found;
 }
 
 }  // namespace dvtest

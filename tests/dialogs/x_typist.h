@@ -22,6 +22,8 @@ class Typist {
   void focus(unsigned long window);
   void press(unsigned long keysym);
   void type(const std::string& digits);
+  // `keysym` with `modifier` held (Alt_L and a mnemonic's letter, say).
+  void chord(unsigned long modifier, unsigned long keysym);
   // A click at (x, y) of `window`, as the pointer would make it.
   void click(unsigned long window, int x, int y);
   // Presses `key` in `window` and waits until the window is taken off the screen.
@@ -34,5 +36,8 @@ class Typist {
 
   Display* x_;
 };
+
+// A mapped top-level window of that name; 0 while there is none.
+unsigned long findWindowNamed(Display* x, const std::string& name);
 
 }  // namespace dvtest
