@@ -152,6 +152,11 @@ GtkWidget* makeText(const std::string& text, bool small) {
   return label;
 }
 
+// The line under a module's title.
+std::string aboutOf(const ModuleRow& module) {
+  return module.problem.empty() ? module.description : "Not loadable: " + module.problem;
+}
+
 GtkWidget* makeModuleRow(Parts& parts, size_t index) {
   const ModuleRow& module = rowOf(parts, index);
   GtkWidget* check = gtk_check_button_new();
@@ -168,8 +173,7 @@ GtkWidget* makeModuleRow(Parts& parts, size_t index) {
 
   GtkWidget* texts = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
   gtk_box_pack_start(GTK_BOX(texts), makeText(module.title, false), FALSE, FALSE, 0);
-  const std::string about = loadable ? module.description : "Not loadable: " + module.problem;
-  gtk_box_pack_start(GTK_BOX(texts), makeText(about, true), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(texts), makeText(aboutOf(module), true), FALSE, FALSE, 0);
 
   GtkWidget* line = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
   gtk_container_set_border_width(GTK_CONTAINER(line), 6);
@@ -397,10 +401,9 @@ SettingsLayout layoutOf(Parts& parts) {
     GtkWidget* row =
         GTK_WIDGET(gtk_list_box_get_row_at_index(GTK_LIST_BOX(parts.list), static_cast<gint>(i)));
     const SettingsLayout::Point rowCentre = centreOf(row, parts.toplevel);
-    layout.rows.push_back({module.title, module.description,
-                           gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(check)) != 0,
-                           gtk_widget_get_sensitive(check) != 0, centreOf(check, parts.toplevel),
-                           rowCentre});
+    layout.rows.push_back(
+        {module.title, aboutOf(module), gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(check)) != 0,
+         gtk_widget_get_sensitive(check) != 0, centreOf(check, parts.toplevel), rowCentre});
   }
   GtkWidget* area = parts.preview->widget();
   int x = 0, y = 0;
@@ -456,6 +459,9 @@ void build(Parts& parts) {
   gtk_container_add(GTK_CONTAINER(parts.toplevel), all);
   g_signal_connect(parts.toplevel, "delete-event", G_CALLBACK(windowClosed), &parts);
   setActions(parts);
+  if (parts.backend.modules().empty()) {
+    say(parts, "No modules found (DORMIVUE_MODULE_PATH adds folders)");
+  }
 }
 
 void selectFirstLoadable(Parts& parts) {

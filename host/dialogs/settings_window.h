@@ -23,7 +23,7 @@ struct SettingsLayout {
   };
   struct Row {
     std::string title;
-    std::string description;
+    std::string description;  // or why the module cannot be loaded
     bool checked = false;
     bool checkable = false;
     Point checkBox;

@@ -77,6 +77,22 @@ TEST_F(SettingsOnX, AStopSignalAlsoEndsTheModulesDialogOverTheWindow) {
   EXPECT_EQ(finished.exitCode, 128 + SIGTERM) << finished.err;
 }
 
+TEST_F(SettingsOnX, AStopSignalEndsTheFullScreenPreviewWithTheWindow) {
+  const pid_t running = start();
+  const unsigned long window = waitForWindow(running, title);
+  ASSERT_NE(window, 0u);
+  dvtest::Typist typist(server_->display());
+  typist.focus(window);
+  typist.chord(XK_Alt_L, XK_f);                       // Preview full screen
+  ASSERT_NE(waitForWindow(running, "Dormivue"), 0u);  // `dormivue run`'s
+  kill(running, SIGTERM);
+  const dvtest::ProgramResult finished = dvtest::waitDormivue(folder_, running, 60);
+  EXPECT_EQ(finished.exitCode, 128 + SIGTERM) << finished.err;
+  // The child has ended too: its window is gone with its connection.
+  EXPECT_TRUE(dvtest::waitUntil(
+      [&] { return dvtest::findWindowNamed(server_->connection(), "Dormivue") == 0; }));
+}
+
 TEST(SettingsWithoutDisplay, SaysSoInOneLine) {
   dvtest::ScratchFolder folder;
   auto env = gtkEnvironment();

@@ -502,3 +502,61 @@ TEST_F(SettingsWindowTest, PreviewFullScreenRunsTheModuleUntilAKeyThenPreviewsAg
   EXPECT_TRUE(drawing);
   EXPECT_EQ(restarted, astrevo);
 }
+
+TEST_F(SettingsWindowTest, AModuleThatCannotBeLoadedShowsWhyAndCannotBeTicked) {
+  const std::string extra = folder_.file("modules");
+  std::filesystem::create_directory(extra);
+  std::ofstream(extra + "/broken.so") << "no library";
+  setenv("DORMIVUE_MODULE_PATH", (extra + ":" + DV_MODULE_DIR).c_str(), 1);
+  SettingsLayout layout;
+  runWhile([&](Typist& typist, Events& events) {
+    // The first module that loads is previewed: Caromel, after the broken one.
+    if (events.nextPreview() != 1 || !events.next(Event::Kind::shown)) return false;
+    layout = events.layout;
+    return closeWindow(typist, events);
+  });
+  ASSERT_EQ(layout.rows.size(), 5u);
+  EXPECT_EQ(layout.rows[0].title, "broken");
+  EXPECT_FALSE(layout.rows[0].checkable);
+  EXPECT_FALSE(layout.rows[0].checked);
+  EXPECT_EQ(layout.rows[0].description.rfind("Not loadable: cannot load module ", 0), 0u)
+      << layout.rows[0].description;
+  EXPECT_EQ(layout.rows[1].title, "Caromel");
+  EXPECT_TRUE(layout.rows[1].checkable);
+}
+
+TEST_F(SettingsWindowTest, AnEnabledStateThatCannotBeStoredSaysWhyAndStaysAsItWas) {
+  std::string state;
+  runWhile([&](Typist& typist, Events& events) {
+    if (!opened(events)) return false;
+    dv::injectFault(dv::Fault::profileWrite, 1);
+    const SettingsLayout::Point box = events.layout.rows[caromel].checkBox;
+    typist.click(events.layout.window, box.x, box.y);
+    const bool said =
+        statusSays(events,
+                   "Caromel was not stored as disabled: could not store Caromel as disabled in "
+                   "the user profile");
+    state = listedState("bounce");
+    return said && closeWindow(typist, events);
+  });
+  dv::clearFaults();
+  EXPECT_EQ(state, "enabled");
+}
+
+TEST_F(SettingsWindowTest, ConfigureThenOkStoresTheValuesAndRestartsThePreview) {
+  std::vector<size_t> previews;
+  runWhile([&](Typist& typist, Events& events) {
+    if (!opened(events) || !select(typist, events, astrevo)) return false;
+    typist.click(events.layout.window, events.layout.configure.x, events.layout.configure.y);
+    const auto dialog = events.next(Event::Kind::dialog);
+    if (!dialog) return false;
+    typist.focus(dialog->window);
+    typist.type("20");
+    if (!typist.pressAndWaitUnmapped(dialog->window, XK_Return)) return false;
+    previews.push_back(events.nextPreview().value_or(SIZE_MAX));
+    return closeWindow(typist, events);
+  });
+  EXPECT_EQ(previews, std::vector<size_t>{astrevo});
+  const std::string shown = dvtest::runDormivue(folder_, {"profile"}).out;
+  EXPECT_NE(shown.find("starCount=20"), std::string::npos) << shown;
+}
