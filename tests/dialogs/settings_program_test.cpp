@@ -64,33 +64,30 @@ TEST_F(SettingsOnX, EachStopSignalClosesTheWindowAndEndsTheProgram) {
   }
 }
 
-TEST_F(SettingsOnX, AStopSignalAlsoEndsTheModulesDialogOverTheWindow) {
-  const pid_t running = start();
-  const unsigned long window = waitForWindow(running, title);
-  ASSERT_NE(window, 0u);
-  dvtest::Typist typist(server_->display());
-  typist.focus(window);
-  typist.chord(XK_Alt_L, XK_c);  // Configure…, for the first module: Caromel
-  ASSERT_NE(waitForWindow(running, "Caromel configuration"), 0u);
-  kill(running, SIGTERM);
-  const dvtest::ProgramResult finished = dvtest::waitDormivue(folder_, running, 60);
-  EXPECT_EQ(finished.exitCode, 128 + SIGTERM) << finished.err;
-}
-
-TEST_F(SettingsOnX, AStopSignalEndsTheFullScreenPreviewWithTheWindow) {
-  const pid_t running = start();
-  const unsigned long window = waitForWindow(running, title);
-  ASSERT_NE(window, 0u);
-  dvtest::Typist typist(server_->display());
-  typist.focus(window);
-  typist.chord(XK_Alt_L, XK_f);                       // Preview full screen
-  ASSERT_NE(waitForWindow(running, "Dormivue"), 0u);  // `dormivue run`'s
-  kill(running, SIGTERM);
-  const dvtest::ProgramResult finished = dvtest::waitDormivue(folder_, running, 60);
-  EXPECT_EQ(finished.exitCode, 128 + SIGTERM) << finished.err;
-  // The child has ended too: its window is gone with its connection.
-  EXPECT_TRUE(dvtest::waitUntil(
-      [&] { return dvtest::findWindowNamed(server_->connection(), "Dormivue") == 0; }));
+// Both end with the window on a stop signal: what a button of the window opens (its
+// mnemonic typed with Alt) and shows as a window of that name.
+TEST_F(SettingsOnX, AStopSignalAlsoEndsWhatTheWindowOpened) {
+  struct Case {
+    unsigned long mnemonic;
+    const char* opens;
+  };
+  for (const Case& c : {Case{XK_c, "Caromel configuration"},  // the first module's dialog
+                        Case{XK_f, "Dormivue"}}) {            // `dormivue run`'s window
+    SCOPED_TRACE(c.opens);
+    const pid_t running = start();
+    const unsigned long window = waitForWindow(running, title);
+    ASSERT_NE(window, 0u);
+    dvtest::Typist typist(server_->display());
+    typist.focus(window);
+    typist.chord(XK_Alt_L, c.mnemonic);
+    ASSERT_NE(waitForWindow(running, c.opens), 0u);
+    kill(running, SIGTERM);
+    const dvtest::ProgramResult finished = dvtest::waitDormivue(folder_, running, 60);
+    EXPECT_EQ(finished.exitCode, 128 + SIGTERM) << finished.err;
+    // A full-screen preview has ended too: its window went with its connection.
+    EXPECT_TRUE(dvtest::waitUntil(
+        [&] { return dvtest::findWindowNamed(server_->connection(), c.opens) == 0; }));
+  }
 }
 
 TEST(SettingsWithoutDisplay, SaysSoInOneLine) {
