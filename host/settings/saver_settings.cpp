@@ -52,8 +52,7 @@ bool SaverSettings::setEnabled(size_t row, bool enabled, std::string& error) {
   auto module = loadRow(row, error);
   if (!module) return false;
   if (!module->setEnabled(enabled ? 1 : 0)) {
-    error = "could not store " + rows_[row].title + " as " + (enabled ? "enabled" : "disabled") +
-            " in the user profile";
+    error = "the user profile could not be written";
     return false;
   }
   rows_[row].enabled = enabled;
