@@ -31,6 +31,72 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#ifdef __SANITIZE_THREAD__
+// GTK and the libraries under it are uninstrumented and lock with futexes, or take a
+// lock in one library and give it back in another: what they do through the
+// sanitizer's interceptors (GLib's slices cleared, Pango's fontconfig thread, Xlib's
+// display lock) would pass for races and misused locks. What is checked is ours: the
+// preview's module threads against the window's thread, both in our own code.
+extern "C" const char* __tsan_default_suppressions() {
+  return "called_from_lib:libX11.so\n"
+         "called_from_lib:libXau.so\n"
+         "called_from_lib:libXcomposite.so\n"
+         "called_from_lib:libXcursor.so\n"
+         "called_from_lib:libXdamage.so\n"
+         "called_from_lib:libXdmcp.so\n"
+         "called_from_lib:libXext.so\n"
+         "called_from_lib:libXfixes.so\n"
+         "called_from_lib:libXi.so\n"
+         "called_from_lib:libXtst.so\n"
+         "called_from_lib:libXinerama.so\n"
+         "called_from_lib:libXrandr.so\n"
+         "called_from_lib:libXrender.so\n"
+         "called_from_lib:libatk-1.0.so\n"
+         "called_from_lib:libatk-bridge-2.0.so\n"
+         "called_from_lib:libatspi.so\n"
+         "called_from_lib:libblkid.so\n"
+         "called_from_lib:libbsd.so\n"
+         "called_from_lib:libcairo-gobject.so\n"
+         "called_from_lib:libcairo.so\n"
+         "called_from_lib:libdbus-1.so\n"
+         "called_from_lib:libepoxy.so\n"
+         "called_from_lib:libexpat.so\n"
+         "called_from_lib:libffi.so\n"
+         "called_from_lib:libfontconfig.so\n"
+         "called_from_lib:libfreetype.so\n"
+         "called_from_lib:libfribidi.so\n"
+         "called_from_lib:libgdk-3.so\n"
+         "called_from_lib:libgdk_pixbuf-2.0.so\n"
+         "called_from_lib:libgio-2.0.so\n"
+         "called_from_lib:libglib-2.0.so\n"
+         "called_from_lib:libgmodule-2.0.so\n"
+         "called_from_lib:libgobject-2.0.so\n"
+         "called_from_lib:libgraphite2.so\n"
+         "called_from_lib:libgtk-3.so\n"
+         "called_from_lib:libharfbuzz.so\n"
+         "called_from_lib:libmount.so\n"
+         "called_from_lib:libpango-1.0.so\n"
+         "called_from_lib:libpangocairo-1.0.so\n"
+         "called_from_lib:libpangoft2-1.0.so\n"
+         "called_from_lib:libpcre2-8.so\n"
+         "called_from_lib:libpixman-1.so\n"
+         "called_from_lib:libpng16.so\n"
+         "called_from_lib:libselinux.so\n"
+         "called_from_lib:libthai.so\n"
+         "called_from_lib:libdatrie.so\n"
+         "called_from_lib:libwayland-client.so\n"
+         "called_from_lib:libwayland-cursor.so\n"
+         "called_from_lib:libwayland-egl.so\n"
+         "called_from_lib:libxcb-render.so\n"
+         "called_from_lib:libxcb-shm.so\n"
+         "called_from_lib:libxcb.so\n"
+         "called_from_lib:libxkbcommon.so\n"
+         "called_from_lib:libGLX.so\n"
+         "called_from_lib:libGLdispatch.so\n"
+         "called_from_lib:libEGL.so\n";
+}
+#endif
+
 namespace {
 
 using dvtest::Typist;
@@ -102,6 +168,8 @@ class SettingsWindowTest : public ::testing::Test {
     // GTK leaves the user's session bus and settings alone.
     setenv("NO_AT_BRIDGE", "1", 1);
     setenv("GSETTINGS_BACKEND", "memory", 1);
+    // Nor does it probe OpenGL, whose drivers a window of widgets does not need.
+    setenv("GDK_GL", "disable", 1);
   }
   static void TearDownTestSuite() { delete server_; }
 
