@@ -26,6 +26,7 @@ enum class Command {
   run,
   leds,
   configure,
+  settings,
   xscreensaverOptions,
   idle,
 };

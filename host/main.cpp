@@ -43,6 +43,8 @@ int dispatch(const host::Options& options) {
       return host::runCommand(options);
     case host::Command::configure:
       return host::configureModule(options);
+    case host::Command::settings:
+      return host::showSettings(options);
     case host::Command::leds:
       return host::keyboardLightsCommand(options);
     case host::Command::idle:

@@ -1,7 +1,5 @@
 // The GTK presenter on an Xvfb of the test's own: where the controls land, and keys
 // typed through XTest as a user types them.
-#include <poll.h>
-
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -10,17 +8,17 @@
 #include "dialogs/gtk_presenter.h"
 #include "module_fixture.h"
 #include "program_run.h"
+#include "x_typist.h"
 #include "xvfb_server.h"
 
 // Last: Xlib's macros would otherwise rename names in the headers above.
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 namespace {
 
 constexpr ULONG idPoints = 3002;
-constexpr int waitLimitMillis = 30000;  // only against a hang; nothing waits for time
+constexpr int waitLimitMillis = dvtest::Typist::waitLimitMillis;
 
 struct Shown {
   enum class Kind { dialog, messageBox } kind;
@@ -52,59 +50,7 @@ class ShownWindows {
   std::deque<Shown> shown_;
 };
 
-// A second X client that types, as a person at the keyboard would.
-class Typist {
- public:
-  explicit Typist(const std::string& display) : x_(XOpenDisplay(display.c_str())) {}
-  ~Typist() {
-    if (x_ != nullptr) XCloseDisplay(x_);
-  }
-  Display* x() const { return x_; }
-  void focus(unsigned long window) {
-    XSetInputFocus(x_, window, RevertToParent, CurrentTime);
-    XSync(x_, False);
-  }
-  void press(KeySym key) {
-    const KeyCode code = XKeysymToKeycode(x_, key);
-    XTestFakeKeyEvent(x_, code, True, CurrentTime);
-    XTestFakeKeyEvent(x_, code, False, CurrentTime);
-    XSync(x_, False);
-  }
-  void type(const std::string& digits) {
-    for (const char digit : digits) press(XK_0 + (digit - '0'));
-  }
-  // A click at (x, y) of `window`, as the pointer would make it.
-  void click(unsigned long window, int x, int y) {
-    int rootX = 0, rootY = 0;
-    ::Window child = 0;
-    XTranslateCoordinates(x_, window, DefaultRootWindow(x_), x, y, &rootX, &rootY, &child);
-    XTestFakeMotionEvent(x_, DefaultScreen(x_), rootX, rootY, CurrentTime);
-    XTestFakeButtonEvent(x_, Button1, True, CurrentTime);
-    XTestFakeButtonEvent(x_, Button1, False, CurrentTime);
-    XSync(x_, False);
-  }
-  // Presses `key` in `window` and waits until the window is taken off the screen.
-  bool pressAndWaitUnmapped(unsigned long window, KeySym key) {
-    XSelectInput(x_, window, StructureNotifyMask);
-    focus(window);
-    press(key);
-    pollfd connection{ConnectionNumber(x_), POLLIN, 0};
-    while (true) {
-      while (XPending(x_) > 0) {
-        XEvent event;
-        XNextEvent(x_, &event);
-        if ((event.type == UnmapNotify && event.xunmap.window == window) ||
-            (event.type == DestroyNotify && event.xdestroywindow.window == window)) {
-          return true;
-        }
-      }
-      if (poll(&connection, 1, waitLimitMillis) <= 0) return false;
-    }
-  }
-
- private:
-  Display* x_;
-};
+using dvtest::Typist;
 
 class GtkDialog : public ModuleTest {
  protected:
