@@ -58,7 +58,8 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
 // Only async-signal-safe calls between fork and exec: the test program has threads.
 pid_t forkWith(const ScratchFolder& folder, const std::vector<std::string>& args,
                const ChildSetup& setup, const std::map<std::string, std::string>& extraEnv) {
-  std::vector<std::string> argv{DV_DORMIVUE_PROGRAM};
+  std::vector<std::string> argv{setup.programName.empty() ? DV_DORMIVUE_PROGRAM
+                                                          : setup.programName};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<std::string> env = environmentFor(folder, extraEnv);
   auto argvPointers = pointersTo(argv);
@@ -100,7 +101,7 @@ pid_t forkWith(const ScratchFolder& folder, const std::vector<std::string>& args
   if (setup.unprivileged && geteuid() == 0) {
     if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
   }
-  execve(argvPointers[0], argvPointers.data(), envPointers.data());
+  execve(DV_DORMIVUE_PROGRAM, argvPointers.data(), envPointers.data());
   _exit(127);
 }
 

@@ -71,11 +71,12 @@ struct ChildSetup {
   long long fileSizeLimit = -1;  // bytes a file may grow to, as on a full disk; -1: none
   bool stdoutUnread = false;     // stdout a pipe that nobody reads (SIGPIPE ignored)
   bool unprivileged = false;     // as root: run as nobody (65534), whom file modes bind
+  std::string programName = {};  // argv[0] (dormivue-MODULE, say); empty: the program's path
 };
 ProgramResult runDormivueWith(const ScratchFolder& folder, const std::vector<std::string>& args,
                               const ChildSetup& setup,
                               const std::map<std::string, std::string>& env = {});
-// The same without waiting, for waitDormivue.
+// The same without waiting, for a daemon: waitDormivue ends it.
 pid_t startDormivueWith(const ScratchFolder& folder, const std::vector<std::string>& args,
                         const ChildSetup& setup,
                         const std::map<std::string, std::string>& env = {});
