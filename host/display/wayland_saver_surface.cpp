@@ -133,6 +133,11 @@ bool SaverSurface::place(const PelArea& part, int32_t scale, int32_t screenWidth
     // Buffer scales came with version 3; the caller asks for 1 before that.
     if (globals_.compositorVersion >= 3) wl_surface_set_buffer_scale(surface_, scale_);
     if (!makeBuffers()) return false;
+    // Every pel is opaque: a compositor need not draw what lies beneath.
+    wl_region* opaque = wl_compositor_create_region(globals_.compositor);
+    wl_region_add(opaque, 0, 0, part_.columns / scale_, part_.rows / scale_);
+    wl_surface_set_opaque_region(surface_, opaque);
+    wl_region_destroy(opaque);
   }
   owesWholePart();
   return true;

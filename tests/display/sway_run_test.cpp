@@ -110,9 +110,8 @@ class RunOnSway : public ::testing::Test {
     return !dvtest::processAlive(running);
   }
 
-  std::string module(const char* name) const {
-    return std::string(DV_MODULE_DIR) + "/" + name + ".so";
-  }
+  // By name: the program finds its own modules, wherever the copy it runs from lies.
+  std::string module(const char* name) const { return name; }
 
   dvtest::ScratchFolder folder_;
   std::unique_ptr<SwayServer> sway_;
