@@ -213,6 +213,24 @@ TEST_F(RunOnSway, AnOutputResizedMidRunShowsAWholePicture) {
   EXPECT_EQ(finished.signal, SIGTERM) << finished.err;
 }
 
+// A tiling compositor leaves a preview window its size at first, then tiles it over the
+// whole output, and gives it a new size whenever it likes: each is applied, the module
+// starting again on it, and the window shows no gap.
+TEST_F(RunOnSway, AWindowTakesEachSizeTheCompositorGivesIt) {
+  START_SWAY({{640, 480}});
+  const pid_t running = start({module("space"), "--window", "320x240", "--seconds", "120"});
+  EXPECT_TRUE(
+      dvtest::waitUntil([&] { return moduleStarts() >= 2 || !dvtest::processAlive(running); }));
+  EXPECT_TRUE(waitUntilCovered("HEADLESS-1", running));
+  ASSERT_TRUE(sway_->command("[app_id=dormivue] floating enable, resize set 400 300"));
+  EXPECT_TRUE(
+      dvtest::waitUntil([&] { return moduleStarts() >= 3 || !dvtest::processAlive(running); }));
+  ASSERT_TRUE(dvtest::processAlive(running));
+  kill(running, SIGTERM);
+  const auto finished = finish(running);
+  EXPECT_EQ(finished.signal, SIGTERM) << finished.err;
+}
+
 TEST_F(RunOnSway, AKeyStopsIt) {
   START_SWAY({{640, 480}});
   const pid_t running = start({module("space"), "--seconds", "120"});
