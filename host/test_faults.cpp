@@ -39,4 +39,8 @@ void raiseStopSignalIfTestAsks() {
   }
 }
 
+void raiseStopSignalInTeardownIfTestAsks() {
+  if (testFaultAsked("stopSignalInTeardown")) kill(getpid(), SIGTERM);
+}
+
 }  // namespace host

@@ -17,4 +17,7 @@ void throwIfTestAsks();
 // returns, as with a user who stops a recording at once.
 void raiseStopSignalIfTestAsks();
 
+// "stopSignalInTeardown": SIGTERM arrives while the stop-signal watcher is ending.
+void raiseStopSignalInTeardownIfTestAsks();
+
 }  // namespace host

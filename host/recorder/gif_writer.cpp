@@ -70,8 +70,16 @@ std::vector<uint8_t> maskedPels(const PelBox& box, const std::vector<PelBox>& bo
 
 }  // namespace
 
-GifWriter::GifWriter(unsigned threads)
-    : pool_(std::make_unique<WorkerPool>(threads)), maxQueued_(2 * threads + 2) {}
+GifWriter::GifWriter(unsigned threads) {
+  useThreads(threads);
+}
+
+unsigned GifWriter::useThreads(unsigned threads) {
+  pool_.reset();
+  pool_ = std::make_unique<WorkerPool>(threads);
+  maxQueued_ = 2 * size_t{pool_->threads()} + 2;
+  return pool_->threads();
+}
 
 int GifWriter::writeToFile(GifFileType* gif, const uint8_t* bytes, int length) {
   auto& writer = *static_cast<GifWriter*>(gif->UserData);

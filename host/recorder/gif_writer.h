@@ -30,6 +30,11 @@ class GifWriter {
   GifWriter(const GifWriter&) = delete;
   GifWriter& operator=(const GifWriter&) = delete;
 
+  // Before the first frame: the threads that compress, in place of those given so far.
+  // Returns how many started; threadShortfall() says why the rest did not.
+  unsigned useThreads(unsigned threads);
+  const std::string& threadShortfall() const { return pool_->shortfall(); }
+
   // Takes over `descriptor` (closed by finish or the destructor). `palette` has 256
   // entries; frames never use `transparent` as a colour.
   bool open(int descriptor, int32_t width, int32_t height, const std::vector<uint32_t>& palette,
@@ -81,7 +86,7 @@ class GifWriter {
   std::unique_ptr<Encoded> held_;  // the last image, waiting for its delay
   uint64_t heldStart_ = 0;
   std::unique_ptr<WorkerPool> pool_;
-  size_t maxQueued_;
+  size_t maxQueued_ = 2;
 };
 
 }  // namespace host

@@ -155,6 +155,19 @@ TEST(OutputFaults, WithStderrClosedOurMessagesStayOutOfThePicture) {
   EXPECT_EQ(written.find("dormivue:"), std::string::npos);
 }
 
+// The profile grows past the limit; what the store reports is the profile's own
+// concern, but the write must fail as a write, not end the program.
+TEST(OutputFaults, AFileSizeLimitDoesNotKillConfigure) {
+  ScratchFolder folder;
+  const auto result = dvtest::runDormivueWith(
+      folder, {"configure", "bounce", "--set", "lineCount=7"}, {.fileSizeLimit = 2048});
+  EXPECT_EQ(result.signal, 0) << result.err;
+  EXPECT_NE(result.err.find("dormivue: "), std::string::npos) << result.err;
+  for (const std::string& left : folder.files()) {
+    EXPECT_EQ(left.find(".tmp-"), std::string::npos) << left;
+  }
+}
+
 TEST(OutputFaults, AFullDiskOrAClosedPipeIsAFailureNotASuccess) {
   struct Case {
     const char* name;
@@ -173,7 +186,22 @@ TEST(OutputFaults, AFullDiskOrAClosedPipeIsAFailureNotASuccess) {
        shortRecord({"--seconds", "5", "--size", "320x240", "-o", "@/a.gif"}),
        {.fileSizeLimit = 4096},
        "cannot write the GIF"},
-      {"standard output", {"list"}, {.stdoutUnread = true}, "cannot write the output"},
+      // A closed pipe: SIGPIPE keeps its default action, as a shell leaves it.
+      {"list to a closed pipe", {"list"}, {.stdoutUnread = true}, "cannot write the output"},
+      {"profile to a closed pipe", {"profile"}, {.stdoutUnread = true}, "cannot write the output"},
+      {"record's report to a closed pipe",
+       shortRecord({"-o", "@/a.gif"}),
+       {.stdoutUnread = true},
+       "cannot write the output"},
+      {"configure's report to a closed pipe",
+       {"configure", "bounce", "--set", "lineCount=7"},
+       {.stdoutUnread = true},
+       "cannot write the output"},
+      {"options to a closed pipe",
+       {"xscreensaver-options", "bounce"},
+       {.stdoutUnread = true},
+       "cannot write the output"},
+      {"help to a closed pipe", {"record", "--help"}, {.stdoutUnread = true}, "cannot write"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -184,6 +212,7 @@ TEST(OutputFaults, AFullDiskOrAClosedPipeIsAFailureNotASuccess) {
     }
     const auto result = dvtest::runDormivueWith(
         folder, args, c.setup, {{"DORMIVUE_MODULE_PATH", DV_HOST_TEST_MODULE_DIR}});
+    EXPECT_EQ(result.signal, 0) << result.err;
     EXPECT_NE(result.exitCode, 0) << result.err;
     EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
     for (const std::string& left : folder.files()) {

@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "clock/scheduler_state.h"
+#include "internal/messages.h"
 
 namespace dv::sched {
 namespace {
@@ -72,7 +74,14 @@ bool stalledHolderLocked(std::string& name, std::string& lastCall, TID& tid) {
 
 void startWatchdog() {
   static std::once_flag once;
-  std::call_once(once, [] { std::thread(watch).detach(); });
+  std::call_once(once, [] {
+    try {
+      std::thread(watch).detach();
+    } catch (const std::system_error& e) {
+      messages::report("the virtual clock's watchdog cannot start (" + e.code().message() +
+                       "): a module that stops making platform calls will hold the run up");
+    }
+  });
 }
 
 }  // namespace dv::sched

@@ -1,0 +1,161 @@
+// The program at the system's limits: too few processes for its threads, and stop
+// signals at awkward moments and in every long wait. Each ends in one line and the
+// right status, never a hang or an abort.
+#include <signal.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "gif_reader.h"
+#include "profile_lock.h"
+#include "program_run.h"
+
+namespace {
+
+using dvtest::ScratchFolder;
+using ::testing::HasSubstr;
+
+const std::map<std::string, std::string> withBoxmover{
+    {"DORMIVUE_MODULE_PATH", DV_HOST_TEST_MODULE_DIR},
+    // LeakSanitizer's check at exit needs a thread of its own, which a limit refuses.
+    {"ASAN_OPTIONS", "detect_leaks=0"}};
+
+std::vector<std::string> linesWith(const std::string& text, const std::string& part) {
+  std::vector<std::string> found;
+  for (const std::string& line : dvtest::lines(text)) {
+    if (line.find(part) != std::string::npos) found.push_back(line);
+  }
+  return found;
+}
+
+std::vector<std::string> leftovers(const ScratchFolder& folder) {
+  std::vector<std::string> found;
+  for (const std::string& name : folder.files()) {
+    if (name.find(".tmp-") != std::string::npos) found.push_back(name);
+  }
+  return found;
+}
+
+// The program has the file open: it waits for the lock, or is about to.
+bool holdsOpen(pid_t pid, const std::string& file) {
+  std::error_code failure;
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (const auto& entry : std::filesystem::directory_iterator(fds, failure)) {
+    if (std::filesystem::read_symlink(entry.path(), failure) == file) return true;
+  }
+  return false;
+}
+
+// Each command's first thread is the one that takes stop signals; without it no
+// command may go on, and none may abort.
+TEST(ProcessLimit, AtOneProcessEveryCommandSaysSoInOneLine) {
+  const std::vector<std::vector<std::string>> commands{
+      {"list"},
+      {"profile"},
+      {"enable", "boxmover"},
+      {"record", "boxmover", "--seconds", "1", "--size", "64x64", "-o", "@/a.gif"},
+      {"configure", "bounce", "--set", "speed=1"},
+      {"run", "boxmover", "--window", "64x64"},
+      {"leds"},
+      {"xscreensaver-options", "boxmover"},
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command.front());
+    ScratchFolder folder;
+    std::vector<std::string> args;
+    for (const std::string& arg : command) {
+      args.push_back(arg[0] == '@' ? folder.path() + arg.substr(1) : arg);
+    }
+    const auto result = dvtest::runDormivueWith(folder, args, {.processLimit = 1}, withBoxmover);
+    EXPECT_EQ(result.signal, 0) << result.err;
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_THAT(dvtest::lines(result.err),
+                testing::ElementsAre(HasSubstr("cannot start the thread that takes stop signals")))
+        << result.err;
+    EXPECT_THAT(leftovers(folder), testing::IsEmpty());
+  }
+}
+
+// The module's threads come first; the GIF's bytes do not depend on how many threads
+// compress its frames, so the recording is the same as on one.
+TEST(ProcessLimit, ARecordingCompressesWithTheThreadsThatCouldStart) {
+  if (!dvtest::processLimitCountsOnlyTheProgram()) {
+    GTEST_SKIP() << "as a user other than root, the user's other processes count too";
+  }
+  struct Case {
+    long long limit;
+    const char* threads;
+    const char* says;
+  };
+  // The host thread, the signal watcher, the virtual clock's watchdog and the box's
+  // drawing thread come before the compressing ones.
+  const Case cases[] = {
+      {20, "64", "of 64 compressing threads could start"},
+      {4, "8", "no compressing thread could start"},
+  };
+  const std::vector<std::string> record{"record", "boxmover", "--seconds",    "2",
+                                        "--size", "96x64",    "--start-time", "1000"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.threads);
+    ScratchFolder folder;
+    std::vector<std::string> limited = record;
+    limited.insert(limited.end(), {"--threads", c.threads, "-o", folder.file("limited.gif")});
+    const auto result =
+        dvtest::runDormivueWith(folder, limited, {.processLimit = c.limit}, withBoxmover);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_THAT(linesWith(result.err, "compressing thread"),
+                testing::ElementsAre(HasSubstr(c.says)))
+        << result.err;
+    std::vector<std::string> alone = record;
+    alone.insert(alone.end(), {"--threads", "1", "-o", folder.file("alone.gif")});
+    ASSERT_EQ(dvtest::runDormivue(folder, alone, withBoxmover).exitCode, 0);
+    EXPECT_TRUE(hosttest::readGif(folder.file("limited.gif")).ok);
+    EXPECT_EQ(dvtest::readFile(folder.file("limited.gif")),
+              dvtest::readFile(folder.file("alone.gif")));
+    EXPECT_THAT(leftovers(folder), testing::IsEmpty());
+  }
+}
+
+// The watcher ends while the program exits; a signal then must still end it.
+TEST(StopSignals, OneThatComesWhileTheWatcherEndsIsNotLost) {
+  ScratchFolder folder;
+  const auto result = dvtest::runDormivue(
+      folder, {"list"},
+      {{"DORMIVUE_TEST", "1"}, {"DORMIVUE_INJECT_FAULT", "stopSignalInTeardown"}});
+  EXPECT_EQ(result.signal, SIGTERM) << result.exitCode << " " << result.err;
+}
+
+// Every command waits for another program's lock on the profile; each signal ends the
+// wait at once, and the program with the signal's status.
+TEST(StopSignals, EachEndsAWaitForALockedProfile) {
+  const std::vector<std::vector<std::string>> commands{
+      {"list"},
+      {"profile"},
+      {"enable", "boxmover"},
+      {"configure", "bounce", "--set", "speed=1"},
+      {"record", "boxmover", "--seconds", "1", "--size", "64x64"},
+  };
+  const std::map<std::string, std::string> longWait{
+      {"DORMIVUE_MODULE_PATH", DV_HOST_TEST_MODULE_DIR}, {"DORMIVUE_PROFILE_WAIT_MS", "600000"}};
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    for (const auto& command : commands) {
+      SCOPED_TRACE(command.front() + " " + std::to_string(signal));
+      ScratchFolder folder;
+      ASSERT_EQ(dvtest::runDormivue(folder, {"disable", dvtest::boxmoverPath()}).exitCode, 0);
+      ProfileLock lock(folder.file("profile.db"));
+      const pid_t pid = dvtest::startDormivue(folder, command, longWait);
+      ASSERT_GT(pid, 0);
+      ASSERT_TRUE(dvtest::waitUntil([&] { return holdsOpen(pid, folder.file("profile.db")); }));
+      kill(pid, signal);
+      const auto result = dvtest::waitDormivue(folder, pid, 30);
+      // record gives the signal's status as its exit code, after its report.
+      EXPECT_TRUE(result.signal == signal || result.exitCode == 128 + signal)
+          << result.exitCode << " " << result.err;
+    }
+  }
+}
+
+}  // namespace
