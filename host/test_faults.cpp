@@ -43,4 +43,8 @@ void raiseStopSignalInTeardownIfTestAsks() {
   if (testFaultAsked("stopSignalInTeardown")) kill(getpid(), SIGTERM);
 }
 
+bool syncFailsIfTestAsks() {
+  return testFaultAsked("syncFails");
+}
+
 }  // namespace host

@@ -20,4 +20,7 @@ void raiseStopSignalIfTestAsks();
 // "stopSignalInTeardown": SIGTERM arrives while the stop-signal watcher is ending.
 void raiseStopSignalInTeardownIfTestAsks();
 
+// "syncFails": the sync of a finished output file fails, as on a failing disk.
+bool syncFailsIfTestAsks();
+
 }  // namespace host
