@@ -1,7 +1,8 @@
-// The program at the system's limits: too few processes for its threads, and stop
-// signals at awkward moments and in every long wait. Each ends in one line and the
-// right status, never a hang or an abort.
+// The program at the system's limits: too few processes for its threads, stop signals
+// at awkward moments and in every long wait, and a FIFO where a file belongs. Each
+// ends in one line and the right status, never a hang or an abort.
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -155,6 +156,59 @@ TEST(StopSignals, EachEndsAWaitForALockedProfile) {
       EXPECT_TRUE(result.signal == signal || result.exitCode == 128 + signal)
           << result.exitCode << " " << result.err;
     }
+  }
+}
+
+// Opened without waiting and refused: a FIFO would hold open() for ever, where no
+// signal could end it.
+TEST(RegularFiles, AFifoWhereAFileBelongsIsRefusedAtOnce) {
+  struct Case {
+    const char* name;
+    const char* fifo;  // in the scratch folder
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const std::vector<std::string> record{"record", "boxmover", "--seconds", "1", "--size", "64x64"};
+  auto with = [&record](std::vector<std::string> more) {
+    std::vector<std::string> args = record;
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  };
+  const Case cases[] = {
+      {"profile: list", "profile.db", {"list"}, "is a FIFO, not a file"},
+      {"profile: profile", "profile.db", {"profile"}, "is a FIFO, not a file"},
+      {"profile: enable", "profile.db", {"enable", "boxmover"}, "is a FIFO, not a file"},
+      {"profile: configure",
+       "profile.db",
+       {"configure", "bounce", "--set", "speed=1"},
+       "is a FIFO, not a file"},
+      {"profile: record", "profile.db", record, "is a FIFO, not a file"},
+      {"the profile's log", "profile.db-wal", {"profile"}, "-wal beside it is a FIFO"},
+      {"the profile's index", "profile.db-shm", {"list"}, "-shm beside it is a FIFO"},
+      {"--desktop", "desktop.png", with({"--desktop", "@/desktop.png"}), "not a regular file"},
+      {"-o", "a.gif", with({"-o", "@/a.gif"}), "no program reads it"},
+      {"--trace", "trace.jsonl", with({"--trace", "@/trace.jsonl"}), "no program reads it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    if (std::string_view(c.fifo).starts_with("profile.db-")) {
+      ASSERT_EQ(dvtest::runDormivue(folder, {"enable", dvtest::boxmoverPath()}).exitCode, 0);
+    }
+    ASSERT_EQ(mkfifo(folder.file(c.fifo).c_str(), 0600), 0);
+    std::vector<std::string> args;
+    for (const std::string& arg : c.args) {
+      args.push_back(arg[0] == '@' ? folder.path() + arg.substr(1) : arg);
+    }
+    const auto result = dvtest::waitDormivue(
+        folder,
+        dvtest::startDormivue(folder, args, {{"DORMIVUE_MODULE_PATH", DV_HOST_TEST_MODULE_DIR}}),
+        30);
+    EXPECT_EQ(result.signal, 0) << "it waited on the FIFO";
+    EXPECT_THAT(result.err, HasSubstr(c.says));
+    struct stat info;
+    ASSERT_EQ(lstat(folder.file(c.fifo).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
   }
 }
 

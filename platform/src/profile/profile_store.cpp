@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <thread>
 
 #include "dormivue/host/profile.h"
 #include "internal/messages.h"
+#include "profile/profile_file.h"
 #include "profile/profile_path.h"
 
 namespace dv::profile {
@@ -252,22 +252,6 @@ bool ProfileStore::list(const std::string& app, std::vector<ProfileEntry>& out,
   return false;
 }
 
-namespace {
-
-// SQLite takes a file shorter than a page for an empty database and would write a new
-// one over it: anything but nothing at all must begin with its header.
-bool startsAsDatabase(const std::string& file) {
-  static constexpr char header[] = "SQLite format 3";  // with its terminating zero
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return true;
-  char start[sizeof header] = {};
-  in.read(start, sizeof start);
-  const auto got = in.gcount();
-  return got == 0 || (got == sizeof start && std::memcmp(start, header, sizeof header) == 0);
-}
-
-}  // namespace
-
 bool ProfileStore::ensureOpen() {
   if (state_ == State::open) return true;
   if (state_ == State::unusable) return false;
@@ -289,10 +273,18 @@ bool ProfileStore::ensureOpen() {
 }
 
 bool ProfileStore::open(const std::string& file) {
-  if (!startsAsDatabase(file)) {
-    reportDamaged(file, "the file does not begin as an SQLite database");
-    state_ = State::unusable;
-    return false;
+  std::string reason;
+  switch (examineProfileFile(file, reason)) {
+    case ProfileFileKind::usable:
+      break;
+    case ProfileFileKind::notAFile:
+      report("the user profile " + reason + "; settings are not stored");
+      state_ = State::unusable;
+      return false;
+    case ProfileFileKind::notDatabase:
+      reportDamaged(file, "the file does not begin as an SQLite database");
+      state_ = State::unusable;
+      return false;
   }
   sqlite3* raw = nullptr;
   const int rc =
