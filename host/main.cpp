@@ -14,6 +14,7 @@
 #include "command_line.h"
 #include "commands/commands.h"
 #include "commands/run.h"
+#include "dialogs/gtk_plugin_loader.h"
 #include "display/sdl_video.h"
 #include "dormivue/host/messages.h"
 #include "dormivue/host/profile.h"
@@ -131,6 +132,7 @@ int main(int argc, char** argv) {
       [] {
         dv::cancelProfileWaits();
         host::display::wakePresentationLoop();
+        host::stopGtkDialogs();
       },
       error);
   if (!signals) {

@@ -9,6 +9,7 @@
 #include "exit_codes.h"
 #include "platform_session.h"
 #include "saver_module.h"
+#include "signals.h"
 
 namespace host {
 namespace {
@@ -60,6 +61,8 @@ int showDialog(SaverModule& module) {
   dv::setDialogPresenter(presenter.get());
   const ULONG result = module.configure();
   dv::setDialogPresenter(nullptr);
+  // Closed as after Cancel; main ends the process by the signal.
+  if (stopSignalReceived()) return exitFailure;
   if (result == DID_ERROR) {
     return reportFailure("the dialog could not be shown: " + dv::lastDialogError());
   }

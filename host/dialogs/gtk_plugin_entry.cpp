@@ -1,5 +1,6 @@
 #include <type_traits>
 
+#include "dialogs/gtk_endings.h"
 #include "dialogs/gtk_plugin.h"
 #include "dialogs/gtk_presenter.h"
 
@@ -7,4 +8,9 @@ extern "C" __attribute__((visibility("default"))) dv::DialogPresenter* dvOpenGtk
     std::string* error) {
   static_assert(std::is_same_v<decltype(&dvOpenGtkPresenter), host::OpenGtkPresenterFn>);
   return host::GtkPresenter::open(*error).release();
+}
+
+extern "C" __attribute__((visibility("default"))) void dvRequestGtkStop() {
+  static_assert(std::is_same_v<decltype(&dvRequestGtkStop), host::RequestGtkStopFn>);
+  host::requestGtkStop();
 }

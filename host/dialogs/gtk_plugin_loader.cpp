@@ -2,12 +2,16 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <filesystem>
 
 #include "dialogs/gtk_plugin.h"
+#include "signals.h"
 
 namespace host {
 namespace {
+
+std::atomic<RequestGtkStopFn> requestStop{nullptr};
 
 // Beside the platform library, wherever the program's runpath found that: the build
 // tree and an installed tree alike. Not left to dlopen's own search, which a
@@ -32,14 +36,24 @@ std::unique_ptr<dv::DialogPresenter> openGtkPresenter(std::string& error, GtkOpe
     return nullptr;
   }
   auto open = reinterpret_cast<OpenGtkPresenterFn>(dlsym(plugin, gtkPluginEntry));
-  if (open == nullptr) {
+  auto stop = reinterpret_cast<RequestGtkStopFn>(dlsym(plugin, gtkPluginStop));
+  if (open == nullptr || stop == nullptr) {
     failure = GtkOpenFailure::plugin;
-    error = std::string(gtkPluginFile) + " has no " + gtkPluginEntry;
+    error = std::string(gtkPluginFile) + " has no " +
+            (open == nullptr ? gtkPluginEntry : gtkPluginStop);
     return nullptr;
   }
+  // Stored before the test, so that a signal that the watcher takes meanwhile is seen
+  // by one of the two.
+  requestStop = stop;
+  if (stopSignalReceived()) stop();
   std::unique_ptr<dv::DialogPresenter> presenter(open(&error));
   failure = presenter ? GtkOpenFailure::none : GtkOpenFailure::display;
   return presenter;
+}
+
+void stopGtkDialogs() {
+  if (const RequestGtkStopFn stop = requestStop.load()) stop();
 }
 
 }  // namespace host

@@ -15,4 +15,8 @@ enum class GtkOpenFailure { none, plugin, display };
 // GTK cannot be unloaded safely.
 std::unique_ptr<dv::DialogPresenter> openGtkPresenter(std::string& error, GtkOpenFailure& failure);
 
+// For the stop-signal watcher, from its thread: the plugin's windows close as after
+// Cancel, now or as soon as the plugin is loaded.
+void stopGtkDialogs();
+
 }  // namespace host

@@ -13,6 +13,10 @@
 #include "gif_reader.h"
 #include "profile_lock.h"
 #include "program_run.h"
+#include "xvfb_server.h"
+
+// Last: Xlib's macros would otherwise rename names in the headers above.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -157,6 +161,83 @@ TEST(StopSignals, EachEndsAWaitForALockedProfile) {
           << result.exitCode << " " << result.err;
     }
   }
+}
+
+// The dialog on a server of its own, which a case may take away.
+class DialogOnXvfb {
+ public:
+  DialogOnXvfb() : server_(std::make_unique<dvtest::XvfbServer>(640, 480)) {}
+  bool ready() const { return !server_->display().empty(); }
+  std::string error() const { return server_->error(); }
+
+  pid_t start(const ScratchFolder& folder) {
+    return dvtest::startDormivue(folder, {"configure", "bounce"},
+                                 {{"DISPLAY", server_->display()},
+                                  {"WAYLAND_DISPLAY", ""},
+                                  {"NO_AT_BRIDGE", "1"},
+                                  {"GSETTINGS_BACKEND", "memory"}});
+  }
+  // A top-level window on the screen: GTK's dialog (the server has no other client
+  // that maps one).
+  bool dialogShown() const {
+    Display* x = server_->connection();
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0) return false;
+    bool shown = false;
+    for (unsigned i = 0; i < count && !shown; ++i) {
+      XWindowAttributes attributes;
+      shown = XGetWindowAttributes(x, children[i], &attributes) != 0 &&
+              attributes.map_state == IsViewable;
+    }
+    if (children != nullptr) XFree(children);
+    return shown;
+  }
+  void stopServer() { server_.reset(); }
+
+ private:
+  std::unique_ptr<dvtest::XvfbServer> server_;
+};
+
+std::string caromelRecord(const ScratchFolder& folder) {
+  for (const std::string& line : dvtest::lines(dvtest::runDormivue(folder, {"profile"}).out)) {
+    if (line.starts_with("Caromel:")) return line;
+  }
+  return "";
+}
+
+// The dialog closes as after Cancel: nothing is stored, and the status is the signal's.
+TEST(StopSignals, EachClosesTheOpenDialog) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    DialogOnXvfb screen;
+    ASSERT_TRUE(screen.ready()) << screen.error();
+    ScratchFolder folder;
+    ASSERT_EQ(
+        dvtest::runDormivue(folder, {"configure", "bounce", "--set", "lineCount=40"}).exitCode, 0);
+    const std::string before = caromelRecord(folder);
+    const pid_t pid = screen.start(folder);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(dvtest::waitUntil([&] { return screen.dialogShown(); }));
+    kill(pid, signal);
+    const auto result = dvtest::waitDormivue(folder, pid, 30);
+    EXPECT_EQ(result.signal, signal) << result.exitCode << " " << result.err;
+    EXPECT_EQ(caromelRecord(folder), before);
+  }
+}
+
+TEST(DialogFaults, TheXServerGoingAwayIsSaidInOneLine) {
+  DialogOnXvfb screen;
+  ASSERT_TRUE(screen.ready()) << screen.error();
+  ScratchFolder folder;
+  const pid_t pid = screen.start(folder);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(dvtest::waitUntil([&] { return screen.dialogShown(); }));
+  screen.stopServer();
+  const auto result = dvtest::waitDormivue(folder, pid, 30);
+  EXPECT_EQ(result.exitCode, 1) << result.err;
+  EXPECT_THAT(dvtest::lines(result.err),
+              testing::ElementsAre(HasSubstr("went away while the dialog was open")));
 }
 
 // Opened without waiting and refused: a FIFO would hold open() for ever, where no
