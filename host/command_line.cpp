@@ -79,6 +79,7 @@ void addRecord(CLI::App& app, Options& options, RecordTexts& texts) {
       ->add_option("--threads", options.threads,
                    "threads that compress the GIF's frames (default: one per processor; "
                    "the file is the same for any number)")
+      ->transform(decimalNumber())
       ->check(CLI::Range(1u, 256u));
   record->add_flag("--pacing", options.pacing, "ask the module for its pacing thread");
   record->add_option("--desktop", options.desktop, "PNG picture under the saver window");

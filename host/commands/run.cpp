@@ -315,6 +315,7 @@ void addRunCommand(CLI::App& app, Options& options) {
       ->capture_default_str();
   run->add_option("--nice", options.run.nice,
                   "run at least this nice (0..19), as XScreenSaver runs its hacks")
+      ->transform(decimalNumber())
       ->check(CLI::Range(0, 19))
       ->capture_default_str();
   run->add_option("--set", options.run.settings,

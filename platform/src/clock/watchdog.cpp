@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "clock/scheduler_state.h"
+#include "internal/environment_number.h"
 #include "internal/messages.h"
 
 namespace dv::sched {
@@ -15,8 +16,7 @@ namespace {
 
 // DORMIVUE_WATCHDOG_SECONDS overrides it (tests of the watchdog itself).
 std::chrono::seconds stallLimit() {
-  const char* text = std::getenv("DORMIVUE_WATCHDOG_SECONDS");
-  const long seconds = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
+  const long seconds = environmentNumber("DORMIVUE_WATCHDOG_SECONDS", 86400, 10);
   return std::chrono::seconds(seconds > 0 ? seconds : 10);
 }
 

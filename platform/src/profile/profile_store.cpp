@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "dormivue/host/profile.h"
+#include "internal/environment_number.h"
 #include "internal/messages.h"
 #include "profile/profile_file.h"
 #include "profile/profile_path.h"
@@ -25,10 +26,11 @@ constexpr int waitStepMillis = 10;
 
 std::atomic<bool> waitsCancelled{false};
 
+// Read at the first wait, so that a bad value is said once.
 int lockWaitMillis() {
-  const char* text = std::getenv("DORMIVUE_PROFILE_WAIT_MS");
-  const long millis = text != nullptr ? std::strtol(text, nullptr, 10) : -1;
-  return millis >= 0 && millis <= 600000 ? static_cast<int>(millis) : defaultWaitMillis;
+  static const int millis =
+      static_cast<int>(environmentNumber("DORMIVUE_PROFILE_WAIT_MS", 600000, defaultWaitMillis));
+  return millis;
 }
 
 int waitWhileLocked(void*, int attempts) {
