@@ -164,6 +164,13 @@ GifWriter::Change GifWriter::copyChange(const std::vector<uint8_t>& indexed,
                            previous_.begin() + row + b.width());
       change.after.insert(change.after.end(), indexed.begin() + row,
                           indexed.begin() + row + b.width());
+    }
+  }
+  // Only once every box has its pels from before: where boxes overlap, a later box
+  // would otherwise find the change already made and leave the pel transparent.
+  for (const PelBox& b : change.boxes) {
+    for (int32_t y = b.top; y < b.bottom; ++y) {
+      const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width_) + b.left;
       std::copy_n(indexed.begin() + row, b.width(), previous_.begin() + row);
     }
   }

@@ -40,7 +40,8 @@ class GifWriter {
   bool open(int descriptor, int32_t width, int32_t height, const std::vector<uint32_t>& palette,
             uint8_t transparent, std::string& error);
   // `indexed` is the whole frame, top row first; pels outside the `changed` boxes
-  // equal the last frame's. The frame is shown from `startCentis` on.
+  // equal the last frame's. The boxes may overlap and reach past the frame. The frame
+  // is shown from `startCentis` on.
   bool addFrame(const std::vector<uint8_t>& indexed, const std::vector<PelBox>& changed,
                 uint64_t startCentis, std::string& error);
   bool addFrame(const std::vector<uint8_t>& indexed, const PelBox& changed, uint64_t startCentis,
