@@ -119,7 +119,16 @@ int main(int argc, char** argv) {
   for (std::string& arg : args) argp.push_back(arg.data());
   const host::ParseResult parsed =
       host::parseCommandLine(static_cast<int>(argp.size()), argp.data());
-  if (!parsed.options) return checkStandardOutput(parsed.exitCode);
+  if (!parsed.options) {
+    // Help was asked for (errors give another status).
+    const std::string module = host::moduleOfProgram(args.front());
+    if (parsed.exitCode == host::exitSuccess && !module.empty()) {
+      host::setUpModuleSearch();
+      showPlatformMessages();
+      return checkStandardOutput(host::printModuleProgramFields(module));
+    }
+    return checkStandardOutput(parsed.exitCode);
+  }
   // Before the signal thread, so that every thread of the run shares it.
   if (parsed.options->command == host::Command::run) {
     std::string error;

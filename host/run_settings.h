@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/set_values.h"
 #include "saver_module.h"
 
 namespace host {
@@ -20,9 +21,15 @@ enum class UnsetFields {
 std::vector<std::string> valuesToSet(const DvSettingsTable& table,
                                      const std::vector<std::string>& values, UnsetFields unset);
 
-// False with one line in error when the module refused a value or a field is unknown;
-// nothing is stored then.
-bool storeRunSettings(SaverModule& module, const std::vector<std::string>& values,
+// Whether every field is one the module has and every value fits its field, without
+// storing anything; false with one line in error. For a command line's mistakes to
+// be found before anything else is set up.
+bool checkRunSettings(SaverModule& module, const std::vector<std::string>& values,
                       UnsetFields unset, std::string& error);
+
+// stored, or why not with one line in error (usage: an unknown field or a malformed
+// value, which the command line got wrong); nothing is stored then.
+SetOutcome::Kind storeRunSettings(SaverModule& module, const std::vector<std::string>& values,
+                                  UnsetFields unset, std::string& error);
 
 }  // namespace host

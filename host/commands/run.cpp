@@ -138,6 +138,11 @@ class RunSession {
   bool openWindow(const display::DisplayTarget& target, SessionKind session, std::string& error);
   display::StopReason presentUntilStopped();
   bool loadModule(std::string& error);
+  bool storeSettings(std::string& error);
+  bool openTrace(std::string& error);
+  UnsetFields unsetFields() const {
+    return options_.run.unsetMeansDefault ? UnsetFields::takeDefaults : UnsetFields::keepStored;
+  }
   void startTones();
   void closeJournal();
 
@@ -151,6 +156,7 @@ class RunSession {
   std::once_flag tonesOpened_;
   std::unique_ptr<display::TonePlayer> tones_;
   OutputFile journal_;
+  int failureStatus_ = exitFailure;  // of a failed prepare
 };
 
 std::optional<display::DisplayTarget> chooseTarget(const RunOptions& options, std::string& error) {
@@ -176,6 +182,9 @@ bool RunSession::prepare(std::string& error) {
     return false;
   }
   if (!platform_.open(error)) return false;
+  // Before the display: a field that the command line got wrong is a usage error
+  // wherever the run would have shown. The values are stored once the window is up.
+  if (!loadModule(error)) return false;
   const SessionKind session = sessionKind();
   if (!openWindow(*target, session, error)) return false;
   if (session == SessionKind::wayland) {
@@ -188,7 +197,7 @@ bool RunSession::prepare(std::string& error) {
   dv::releaseDesktopPicture();
   // A Wayland session lets no program set the lights; it was said above.
   selectLights(session == SessionKind::wayland ? LightsKind::simulated : options_.leds);
-  return loadModule(error);
+  return storeSettings(error) && openTrace(error);
 }
 
 bool RunSession::openWindow(const display::DisplayTarget& target, SessionKind session,
@@ -222,20 +231,25 @@ bool RunSession::loadModule(std::string& error) {
   module_ =
       SaverModule::loadByNameOrTitle(name, platform_.anchorBlock(), options_.profileApp, error);
   if (!module_) return false;
-  const UnsetFields unset =
-      options_.run.unsetMeansDefault ? UnsetFields::takeDefaults : UnsetFields::keepStored;
-  if (!storeRunSettings(*module_, options_.run.settings, unset, error)) {
+  if (!checkRunSettings(*module_, options_.run.settings, unsetFields(), error)) {
+    failureStatus_ = exitUsage;
     return false;
   }
-  const std::string title = module_->queryName();
-  if (!options_.trace.empty()) {
-    const dv::JournalHeader header =
-        journalHeaderOf(module_->name(), options_.profileApp, title, options_.pacing);
-    if (!journal_.create(options_.trace, error) || !openJournalFile(journal_, header, error)) {
-      return false;
-    }
-  }
   return true;
+}
+
+bool RunSession::storeSettings(std::string& error) {
+  const SetOutcome::Kind stored =
+      storeRunSettings(*module_, options_.run.settings, unsetFields(), error);
+  if (stored == SetOutcome::Kind::usage) failureStatus_ = exitUsage;
+  return stored == SetOutcome::Kind::stored;
+}
+
+bool RunSession::openTrace(std::string& error) {
+  if (options_.trace.empty()) return true;
+  const dv::JournalHeader header =
+      journalHeaderOf(module_->name(), options_.profileApp, module_->queryName(), options_.pacing);
+  return journal_.create(options_.trace, error) && openJournalFile(journal_, header, error);
 }
 
 // The journal of every run that opened one is kept, a failed start's included.
@@ -269,7 +283,7 @@ int RunSession::run() {
     // XScreenSaver may take its window back before the hack has started drawing.
     if (display::xLoss() == display::XLoss::windowGone) return exitSuccess;
     say(error);
-    return exitFailure;
+    return failureStatus_;
   }
   startTones();
   injectAskedPlatformFaults();
