@@ -21,6 +21,7 @@
 #include "fake_input.h"
 #include "journal_reader.h"
 #include "program_run.h"
+#include "refusing_x_server.h"
 #include "xvfb_server.h"
 
 // Xlib's macros (None, Bool, Status) clash with the headers above: it comes last.
@@ -680,6 +681,24 @@ TEST(RunWithoutDisplay, SaysWhereNothingAnswers) {
   EXPECT_EQ(finished.exitCode, 1) << finished.err;
   EXPECT_NE(finished.err.find("nothing answers at DISPLAY=:9731"), std::string::npos)
       << finished.err;
+}
+
+// A server that is there but refuses us is not a display where nothing answers; its
+// reason is part of the one line.
+TEST(RunWithoutDisplay, SaysThatTheServerRefusedTheConnection) {
+  const dvtest::RefusingXServer server("the test's server takes nobody");
+  ASSERT_FALSE(server.display().empty());
+  const dvtest::ScratchFolder folder;
+  const auto finished = dvtest::runDormivue(
+      folder, {"run", boxmover, "--seconds", "1"},
+      {{"DISPLAY", server.display()}, {"WAYLAND_DISPLAY", ""}, {"SDL_AUDIODRIVER", "dummy"}});
+  EXPECT_EQ(finished.exitCode, 1) << finished.err;
+  const auto errLines = dvtest::lines(finished.err);
+  ASSERT_EQ(errLines.size(), 1u) << finished.err;
+  EXPECT_NE(errLines[0].find("the X server at DISPLAY=" + server.display() +
+                             " refused the connection (the test's server takes nobody)"),
+            std::string::npos)
+      << errLines[0];
 }
 
 }  // namespace
