@@ -126,6 +126,9 @@ void addConfigure(CLI::App& app, Options& options) {
 
 void addLeds(CLI::App& app, Options& options) {
   CLI::App* leds = app.add_subcommand("leds", "the real keyboard lights as they are now");
+  // Taken as by every command, so that a script may pass it to each; the lights keep
+  // no settings.
+  addProfileApp(*leds, options);
   leds->add_flag("--restore", options.restoreLights,
                  "put back the lights that a killed run left changed");
   leds->callback([&options] { options.command = Command::leds; });

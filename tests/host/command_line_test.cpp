@@ -1,4 +1,5 @@
-// The command line's numbers: decimal whatever their leading zeros, never octal or hex.
+// The command line: its numbers decimal whatever their leading zeros, never octal or
+// hex; the options every command shares.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -50,6 +51,29 @@ TEST(CommandLine, NumbersInOtherBasesAreUsageErrors) {
     const host::ParseResult result = parse(args);
     EXPECT_FALSE(result.options);
     EXPECT_EQ(result.exitCode, host::exitUsage);
+  }
+}
+
+// A script may pass it to each command.
+TEST(CommandLine, EveryCommandTakesTheProfileApplication) {
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"list"},
+           {"enable", "m"},
+           {"disable", "m"},
+           {"profile"},
+           {"record", "m"},
+           {"run"},
+           {"configure", "m"},
+           {"leds"},
+           {"leds", "--restore"},
+           {"xscreensaver-options", "m"},
+       }) {
+    SCOPED_TRACE(args.front());
+    std::vector<std::string> line = args;
+    line.insert(line.end(), {"--profile-app", "Other"});
+    const host::ParseResult result = parse(line);
+    ASSERT_TRUE(result.options);
+    EXPECT_EQ(result.options->profileApp, "Other");
   }
 }
 
