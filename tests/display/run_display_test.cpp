@@ -693,12 +693,20 @@ TEST(RunWithoutDisplay, SaysThatTheServerRefusedTheConnection) {
       folder, {"run", boxmover, "--seconds", "1"},
       {{"DISPLAY", server.display()}, {"WAYLAND_DISPLAY", ""}, {"SDL_AUDIODRIVER", "dummy"}});
   EXPECT_EQ(finished.exitCode, 1) << finished.err;
+  // The reason is not also on a line of its own, as the X library writes it. (Under
+  // LeakSanitizer its report at exit may follow.)
   const auto errLines = dvtest::lines(finished.err);
-  ASSERT_EQ(errLines.size(), 1u) << finished.err;
+  ASSERT_FALSE(errLines.empty());
   EXPECT_NE(errLines[0].find("the X server at DISPLAY=" + server.display() +
                              " refused the connection (the test's server takes nobody)"),
             std::string::npos)
-      << errLines[0];
+      << finished.err;
+  EXPECT_EQ(std::count_if(errLines.begin(), errLines.end(),
+                          [](const std::string& line) {
+                            return line.find("takes nobody") != std::string::npos;
+                          }),
+            1)
+      << finished.err;
 }
 
 }  // namespace
