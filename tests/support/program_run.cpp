@@ -65,14 +65,19 @@ uid_t processLimitUser() {
 }
 
 // Root is never limited, and neither is a process with CAP_SYS_RESOURCE or
-// CAP_SYS_ADMIN: as root the real user id changes (the limit counts its processes)
-// while the effective one stays, so that the build tree can still be read where a
-// private home holds it, and the program gets neither capability at exec. The limit
-// comes after the change: one already exceeded then would make exec itself fail.
+// CAP_SYS_ADMIN (a container may have left them out of the bounding set already): as root the real
+// user id changes (the limit counts its processes) while the effective one stays, so that the build
+// tree can still be read where a private home holds it, and the program gets neither capability at
+// exec. The limit comes after the change: one already exceeded then would make exec itself fail.
+bool dropFromBoundingSet(int capability) {
+  return prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) == 0 ||
+         prctl(PR_CAPBSET_READ, capability, 0, 0, 0) == 0;
+}
+
 bool limitProcesses(long long limit, uid_t ownUser) {
   if (geteuid() == 0) {
-    if (prctl(PR_CAPBSET_DROP, CAP_SYS_RESOURCE, 0, 0, 0) != 0 ||
-        prctl(PR_CAPBSET_DROP, CAP_SYS_ADMIN, 0, 0, 0) != 0 || setresuid(ownUser, 0, 0) != 0) {
+    if (!dropFromBoundingSet(CAP_SYS_RESOURCE) || !dropFromBoundingSet(CAP_SYS_ADMIN) ||
+        setresuid(ownUser, 0, 0) != 0) {
       return false;
     }
   }
