@@ -24,4 +24,17 @@ int printXscreensaverOptions(const Options& options) {
   return exitSuccess;
 }
 
+int printModuleProgramFields(const std::string& module) {
+  Options options;
+  options.module = module;
+  std::string error;
+  PlatformSession session;
+  auto loaded = openNamedModule(session, options, error);
+  if (!loaded) return reportFailure(error);
+  const DvSettingsTable* table = loaded->settingsTable();
+  if (table == nullptr) return exitSuccess;
+  std::fputs(("\n" + settingsFieldsHelp(loaded->resourceTitle(), *table)).c_str(), stdout);
+  return exitSuccess;
+}
+
 }  // namespace host

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "dialogs/gtk_endings.h"
 #include "dialogs/gtk_presenter.h"
 #include "module_fixture.h"
 #include "program_run.h"
@@ -116,6 +117,20 @@ class GtkDialog : public ModuleTest {
     if (next && next->kind != kind) return std::nullopt;
     if (next && kind == Shown::Kind::dialog) lastDialog_ = next->window;
     return next;
+  }
+
+  // 126 points, one too many, and Enter: the module's message box comes up over the
+  // dialog. The dialog's window, then the box's; nothing when either did not come.
+  static std::optional<std::pair<Shown, Shown>> enterTooManyPoints(Typist& typist,
+                                                                   ShownWindows& shown) {
+    const auto dialog = nextShown(shown, Shown::Kind::dialog);
+    if (!dialog) return std::nullopt;
+    typist.focus(dialog->window);
+    typist.type("126");
+    typist.press(XK_Return);
+    const auto box = nextShown(shown, Shown::Kind::messageBox);
+    if (!box) return std::nullopt;
+    return std::pair(*dialog, *box);
   }
 
   static inline dvtest::XvfbServer* server_ = nullptr;
@@ -242,14 +257,11 @@ TEST_F(GtkDialog, TypedDigitsAndTheArrowKeyReachTheRecord) {
 
 TEST_F(GtkDialog, EnterWith126PointsShowsTheMessageAndEscCancels) {
   EXPECT_EQ(configureWhile([](Typist& typist, ShownWindows& shown) {
-              const auto dialog = nextShown(shown, Shown::Kind::dialog);
-              if (!dialog) return false;
-              typist.focus(dialog->window);
-              typist.type("126");
-              typist.press(XK_Return);
-              const auto box = nextShown(shown, Shown::Kind::messageBox);
-              if (!box || !typist.pressAndWaitUnmapped(box->window, XK_Return)) return false;
-              typist.focus(dialog->window);
+              const auto windows = enterTooManyPoints(typist, shown);
+              if (!windows || !typist.pressAndWaitUnmapped(windows->second.window, XK_Return)) {
+                return false;
+              }
+              typist.focus(windows->first.window);
               typist.press(XK_Escape);
               return true;
             }),
@@ -328,6 +340,18 @@ TEST(GtkConfigureCommand, OkSaysWhetherTheValuesWereStored) {
                                                profile + c.err});
     }
   }
+}
+
+// Last of the file: a stop request holds for the rest of the process.
+TEST_F(GtkDialog, AStopRequestClosesTheMessageBoxAndThenTheDialogAsCancel) {
+  EXPECT_EQ(configureWhile([](Typist& typist, ShownWindows& shown) {
+              if (!enterTooManyPoints(typist, shown)) return false;
+              host::requestGtkStop();
+              return true;
+            }),
+            0u);
+  EXPECT_EQ(presenter_->messageBoxes().size(), 1u);
+  EXPECT_EQ(stored("Tessmap"), words({0x00010002, 1, 4, 60}));
 }
 
 }  // namespace

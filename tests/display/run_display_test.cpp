@@ -21,6 +21,7 @@
 #include "fake_input.h"
 #include "journal_reader.h"
 #include "program_run.h"
+#include "refusing_x_server.h"
 #include "xvfb_server.h"
 
 // Xlib's macros (None, Bool, Status) clash with the headers above: it comes last.
@@ -796,6 +797,32 @@ TEST(RunWithoutDisplay, SaysWhereNothingAnswers) {
       {{"DISPLAY", ":9731"}, {"WAYLAND_DISPLAY", ""}, {"SDL_AUDIODRIVER", "dummy"}});
   EXPECT_EQ(finished.exitCode, 1) << finished.err;
   EXPECT_NE(finished.err.find("nothing answers at DISPLAY=:9731"), std::string::npos)
+      << finished.err;
+}
+
+// A server that is there but refuses us is not a display where nothing answers; its
+// reason is part of the one line.
+TEST(RunWithoutDisplay, SaysThatTheServerRefusedTheConnection) {
+  const dvtest::RefusingXServer server("the test's server takes nobody");
+  ASSERT_FALSE(server.display().empty());
+  const dvtest::ScratchFolder folder;
+  const auto finished = dvtest::runDormivue(
+      folder, {"run", boxmover, "--seconds", "1"},
+      {{"DISPLAY", server.display()}, {"WAYLAND_DISPLAY", ""}, {"SDL_AUDIODRIVER", "dummy"}});
+  EXPECT_EQ(finished.exitCode, 1) << finished.err;
+  // The reason is not also on a line of its own, as the X library writes it. (Under
+  // LeakSanitizer its report at exit may follow.)
+  const auto errLines = dvtest::lines(finished.err);
+  ASSERT_FALSE(errLines.empty());
+  EXPECT_NE(errLines[0].find("the X server at DISPLAY=" + server.display() +
+                             " refused the connection (the test's server takes nobody)"),
+            std::string::npos)
+      << finished.err;
+  EXPECT_EQ(std::count_if(errLines.begin(), errLines.end(),
+                          [](const std::string& line) {
+                            return line.find("takes nobody") != std::string::npos;
+                          }),
+            1)
       << finished.err;
 }
 
