@@ -7,6 +7,7 @@
 
 #include "display/desktop_area.h"
 #include "display/desktop_capture.h"
+#include "display/foreign_exposures.h"
 #include "display/screen_area.h"
 #include "display/x_connection_watch.h"
 #include "dormivue/host/screen.h"
@@ -94,6 +95,7 @@ std::unique_ptr<SaverWindow> SaverWindow::open(const DisplayTarget& target, std:
   SDL_Window* window = foreign ? adoptWindow(target, error) : createOwnWindow(target, error);
   if (window == nullptr) return nullptr;
   std::unique_ptr<SaverWindow> saver(new SaverWindow(window, foreign));
+  if (foreign) askForExposures(window);
   saver->presenter_ = XImagePresenter::open(window);
   if (foreign && !saver->presenter_ && !saver->refreshSurface()) {
     error = std::string("cannot draw into the window (") + SDL_GetError() + ")";
@@ -203,6 +205,14 @@ void SaverWindow::presentOnSurface(const std::vector<RECTL>& rects) {
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (!updated.empty()) {
     SDL_UpdateWindowSurfaceRects(window_, updated.data(), static_cast<int>(updated.size()));
+  }
+}
+
+void SaverWindow::repaint(const PelArea& area) {
+  if (presenter_) {
+    presenter_->repaint(area);
+  } else {
+    presentOnSurface({screenRectOf(area, dv::screenHeight())});
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "display/display_target.h"
+#include "display/screen_area.h"
 #include "display/x_image_presenter.h"
 #include "dormivue/types.h"
 
@@ -44,6 +45,9 @@ class SaverWindow {
   // Copies rects (platform coordinates, y up, in a screen of this window's size).
   void present(const std::vector<RECTL>& rects);
   void presentAll();
+  // The window lost that area (its pels, y down, as an exposure gives it): it is shown
+  // again from the screen.
+  void repaint(const PelArea& area);
   // After a size change or an exposure: the surface must be fetched again.
   void surfaceChanged();
 

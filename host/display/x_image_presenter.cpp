@@ -199,6 +199,11 @@ void XImagePresenter::forgetShown() {
   if (image_) shown_.forget(image_->image->width, image_->image->height);
 }
 
+void XImagePresenter::repaint(const PelArea& area) {
+  shown_.forgetArea(area);
+  present({screenRectOf(area, dv::screenHeight())});
+}
+
 namespace {
 
 XRectangle windowRectangleOf(const PelArea& area) {

@@ -35,6 +35,8 @@ class XImagePresenter {
   void sizeChanged();
   // The window lost what it showed (an exposure): the next present sends all it is given.
   void forgetShown();
+  // The window lost that area (its pels, y down): it is copied and sent again.
+  void repaint(const PelArea& area);
 
  private:
   struct Connection;
