@@ -278,6 +278,7 @@ void XImagePresenter::present(const std::vector<RECTL>& rects) {
   parts.reserve(areas.size());
   for (size_t i = 0; i < areas.size(); ++i) {
     if (copies[i].leftOut) continue;
+    if (overlay_ != nullptr) drawOverlay(*overlay_, areas[i], copies[i].out, stride);
     shown_.noteSent(pels, stride, areas[i]);
     parts.push_back(windowRectangleOf(areas[i]));
   }

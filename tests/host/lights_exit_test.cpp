@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
+#include "leds/light_strip.h"
 #include "program_run.h"
 #include "x11_fixture.h"
 #include "xvfb_server.h"
@@ -257,6 +259,40 @@ TEST_F(LightsAfterExit, SaversOnTwoDisplaysEachDriveTheirOwnLights) {
   }
   EXPECT_TRUE(otherChanged) << "the other display's lights never changed";
   EXPECT_EQ(otherMask(), otherBefore);
+  expectLightsAsBefore();
+}
+
+// A preview (a settings window's small pane) shows its lights in the pane and leaves
+// the real ones to the saver, which may well start after it.
+TEST_F(LightsAfterExit, APreviewLeavesTheRealLightsToTheSaver) {
+  constexpr int paneX = 10, paneY = 10, paneWidth = 120, paneHeight = 90;
+  const Window pane = XCreateSimpleWindow(display_, DefaultRootWindow(display_), paneX, paneY,
+                                          paneWidth, paneHeight, 0, 0, 0x336699);
+  XMapWindow(display_, pane);
+  XSync(display_, False);
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "0x%lx", pane);
+  ScratchFolder previewFolder, saverFolder;
+  const pid_t preview = dvtest::startDormivue(previewFolder, {"run", ledwink, "-window-id", hex});
+  // The lights' strip in the pane's top right corner, its background at the very corner.
+  const bool drawnInPane = dvtest::waitUntil([&] {
+    const auto shot = dvtest::takeScreenshot(display_, DefaultRootWindow(display_));
+    return shot.at(paneX + paneWidth - 1, paneY) == host::leds::stripBackground ||
+           !dvtest::processAlive(preview);
+  });
+  EXPECT_EQ(ledMask(), leds_);
+  const pid_t saver = dvtest::startDormivue(saverFolder, runArgs);
+  EXPECT_TRUE(lightsChange(saver));
+  EXPECT_TRUE(patternLit(saver));
+  for (const pid_t pid : {preview, saver}) kill(pid, SIGTERM);
+  for (auto [folder, pid] : {std::pair{&previewFolder, preview}, std::pair{&saverFolder, saver}}) {
+    const auto result = dvtest::waitDormivue(*folder, pid);
+    EXPECT_EQ(result.signal, SIGTERM) << result.err;
+    EXPECT_EQ(linesWith(result.err, "lights"), 0u) << result.err;
+  }
+  XDestroyWindow(display_, pane);
+  XSync(display_, False);
+  EXPECT_TRUE(drawnInPane) << "the preview's pane never showed the lights";
   expectLightsAsBefore();
 }
 
