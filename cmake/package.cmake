@@ -20,6 +20,9 @@ add_custom_target(dormivue-docs ALL
 install(FILES ${dv_package_dir}/dormivue.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/copyright ${dv_package_dir}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# What lintian reports of the package and why it holds no fault: cmake/debian/lintian-overrides.
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME dormivue)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME dormivue)
@@ -39,6 +42,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/lib)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # Release builds carry line tables for debugging; the package does not.
 set(CPACK_STRIP_FILES ON)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/debian/strip_notes.cmake
+               ${CMAKE_BINARY_DIR}/package/strip_notes.cmake @ONLY)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_BINARY_DIR}/package/strip_notes.cmake)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
 

@@ -42,11 +42,14 @@ class TwoMonitors : public ::testing::Test {
     if (std::system("command -v xrandr >/dev/null") == 0) {
       const std::string half =
           std::to_string(monitorWidth) + "/160x" + std::to_string(monitorHeight) + "/120+";
-      std::system(
-          (display + "xrandr --setmonitor left " + half + "0+0 none >/dev/null 2>&1").c_str());
-      std::system((display + "xrandr --setmonitor right " + half + std::to_string(monitorWidth) +
-                   "+0 none >/dev/null 2>&1")
-                      .c_str());
+      ASSERT_EQ(
+          std::system(
+              (display + "xrandr --setmonitor left " + half + "0+0 none >/dev/null 2>&1").c_str()),
+          0);
+      ASSERT_EQ(std::system((display + "xrandr --setmonitor right " + half +
+                             std::to_string(monitorWidth) + "+0 none >/dev/null 2>&1")
+                                .c_str()),
+                0);
     }
     XSetWindowBackground(x_, DefaultRootWindow(x_), desktopColour);
     XClearWindow(x_, DefaultRootWindow(x_));

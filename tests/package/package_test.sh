@@ -41,6 +41,7 @@ check_contents() {
 ./usr/libexec/xscreensaver/dormivue-tessmap
 ./usr/share/doc/dormivue/changelog.gz
 ./usr/share/doc/dormivue/copyright
+./usr/share/lintian/overrides/dormivue
 ./usr/share/man/man1/dormivue.1.gz
 ./usr/share/xscreensaver/config/dormivue-bounce.xml
 ./usr/share/xscreensaver/config/dormivue-ledwink.xml
@@ -102,11 +103,15 @@ check_gtk_plugin() {
     fail "configure without its plugin: status $status"
 }
 
+# Silent down to the pedantic level: any finding fails, and the package's overrides
+# (cmake/debian/lintian-overrides) say why each tag they keep is no fault.
 check_lintian() {
   # Run as root in CI; lintian says so on stderr, which is not a finding.
   local report
-  report=$(lintian --fail-on error,warning "$deb" 2>/dev/null) || { echo "$report"; fail "lintian"; }
-  echo "${report:-lintian: no findings}"
+  report=$(lintian -I --pedantic --fail-on error,warning,info,pedantic "$deb" 2>/dev/null) ||
+    { echo "$report"; fail "lintian"; }
+  [ -z "$report" ] || { echo "$report"; fail "lintian reports findings"; }
+  echo "lintian: no findings"
 }
 
 case "$check" in
