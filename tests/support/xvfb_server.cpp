@@ -6,12 +6,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "server_stop.h"
 
 namespace dvtest {
 namespace {
@@ -100,32 +101,8 @@ XvfbServer::~XvfbServer() {
   stop();
 }
 
-// The server looks for its stop signal just before it waits on its clients, and a
-// signal that lands in between is seen only at its next wake-up, which may never
-// come. So the signal is sent again until the server ends, and a server that does
-// not end is killed.
 void XvfbServer::stop() {
-  if (pid_ <= 0) return;
-  constexpr int pollsPerSignal = 10, signals = 50;
-  constexpr useconds_t pollPause = 10'000;
-  for (int n = 0; n < pollsPerSignal * signals; ++n) {
-    if (n % pollsPerSignal == 0) kill(pid_, SIGTERM);
-    usleep(pollPause);
-    if (waitpid(pid_, nullptr, WNOHANG) != 0) {
-      // Rare, and worth seeing in a failed run's output.
-      if (n >= pollsPerSignal) {
-        std::fprintf(stderr, "Xvfb %s ended after %d stop signals\n", display_.c_str(),
-                     n / pollsPerSignal + 1);
-      }
-      pid_ = -1;
-      return;
-    }
-  }
-  std::fprintf(stderr, "Xvfb %s did not end on %d stop signals: killed\n", display_.c_str(),
-               signals);
-  kill(pid_, SIGKILL);
-  waitpid(pid_, nullptr, 0);
-  pid_ = -1;
+  stopServer(pid_, "Xvfb " + display_);
 }
 
 Screenshot takeScreenshot(Display* display, unsigned long window) {
