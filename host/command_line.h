@@ -52,6 +52,7 @@ struct Options {
   RunOptions run;
   bool restoreLights = false;          // leds --restore
   std::vector<std::string> setValues;  // configure --set FIELD=VALUE ...
+  std::string descriptionFile;         // xscreensaver-options --description
 };
 
 struct ParseResult {
