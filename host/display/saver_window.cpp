@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "display/desktop_area.h"
 #include "display/desktop_capture.h"
 #include "display/foreign_exposures.h"
 #include "display/screen_area.h"
 #include "display/x_connection_watch.h"
+#include "display/x_heads.h"
 #include "dormivue/host/screen.h"
 
 namespace host::display {
@@ -27,13 +29,19 @@ int displayUnderPointer() {
   return 0;
 }
 
+// SDL's displays, and on X11 the heads that only the server's other descriptions know.
 std::vector<MonitorBounds> monitors() {
   std::vector<MonitorBounds> found;
   for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
     SDL_Rect b;
     if (SDL_GetDisplayBounds(i, &b) == 0) found.push_back({b.x, b.y, b.w, b.h});
   }
-  return found;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
+    const std::vector<MonitorBounds> heads = xHeads();
+    found.insert(found.end(), heads.begin(), heads.end());
+  }
+  return distinctHeads(found);
 }
 
 SDL_Window* createFullScreenWindow(std::string& error) {
