@@ -231,6 +231,9 @@ ParseResult parseCommandLine(int argc, char** argv) {
   addModuleCommand(app, "xscreensaver-options",
                    "print the option file of XScreenSaver's settings window for the module",
                    Command::xscreensaverOptions, options);
+  app.get_subcommand("xscreensaver-options")
+      ->add_option("--description", options.descriptionFile,
+                   "plain-text FILE: what the module shows and what its settings do");
   if (argc < 2) {
     std::cerr << "dormivue: say which command: " << commandNames << " (--help says more)\n";
     return {std::nullopt, exitUsage};

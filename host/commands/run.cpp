@@ -19,6 +19,7 @@
 #include "display/sdl_video.h"
 #include "display/tone_player.h"
 #include "display/wayland_window.h"
+#include "display/window_overlay.h"
 #include "display/x_connection_watch.h"
 #include "dormivue/host/clock.h"
 #include "dormivue/host/journal.h"
@@ -153,6 +154,7 @@ class RunSession {
 
   const Options& options_;
   std::optional<display::DisplayTarget> target_;
+  display::OverlaySource paneLights_;  // a preview's lights, drawn in its window
   PlatformSession platform_;
   std::unique_ptr<display::SdlVideo> video_;
   std::unique_ptr<display::SaverWindow> window_;     // X11, through SDL
@@ -202,7 +204,12 @@ bool RunSession::prepare(std::string& error) {
   // full-screen copy is kept.
   dv::releaseDesktopPicture();
   // A Wayland session lets no program set the lights; it was said above.
-  selectLights(session == SessionKind::wayland ? LightsKind::simulated : options_.leds);
+  if (window_ && window_->preview()) {
+    window_->showOverlaysFrom(paneLights_);
+    selectPreviewLights(options_.leds, paneLights_);
+  } else {
+    selectLights(session == SessionKind::wayland ? LightsKind::simulated : options_.leds);
+  }
   return storeSettings(error) && openTrace(error);
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <vector>
 
+#include "display/foreign_exposures.h"
 #include "display/sdl_video.h"
 #include "display/x_connection_watch.h"
 #include "dormivue/host/screen.h"
@@ -16,10 +17,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool needsFullCopy(const SDL_Event& event, uint32_t windowId) {
-  if (event.type != SDL_WINDOWEVENT || event.window.windowID != windowId) return false;
+// A foreign window's exposures are answered by their own area instead.
+bool needsFullCopy(const SDL_Event& event, const SaverWindow& window) {
+  if (event.type != SDL_WINDOWEVENT || event.window.windowID != window.windowId()) return false;
   switch (event.window.event) {
     case SDL_WINDOWEVENT_EXPOSED:
+      return !window.foreign();
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SHOWN:
@@ -137,7 +140,8 @@ StopReason presentUntilStopped(SaverWindow& window, const LoopLimits& limits) {
     do {
       noteXEvent(event);
       if (const auto reason = input.stopFor(event)) return *reason;
-      if (needsFullCopy(event, window.windowId())) {
+      if (const auto exposed = exposedArea(event)) window.repaint(*exposed);
+      if (needsFullCopy(event, window)) {
         window.surfaceChanged();
         fullCopy = true;
       }

@@ -18,6 +18,11 @@ std::optional<SurfaceArea> screenAreaOnSurface(const RECTL& dirty, int32_t scree
                      RECTL{r.xLeft, r.yTop - rows, r.xRight, r.yTop}};
 }
 
+RECTL screenRectOf(const PelArea& area, int32_t screenHeight) {
+  return RECTL{area.left, screenHeight - (area.top + area.rows), area.left + area.columns,
+               screenHeight - area.top};
+}
+
 RECTL boundingBox(const std::vector<RECTL>& rects) {
   if (rects.empty()) return RECTL{0, 0, 0, 0};
   RECTL box = rects.front();

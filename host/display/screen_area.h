@@ -26,6 +26,9 @@ std::optional<SurfaceArea> screenAreaOnSurface(const RECTL& dirty, int32_t scree
                                                int32_t screenHeight, int32_t surfaceWidth,
                                                int32_t surfaceHeight);
 
+// The platform screen's rectangle (y up) that a window's area shows.
+RECTL screenRectOf(const PelArea& area, int32_t screenHeight);
+
 // The smallest rectangle holding all of them (none: an empty one).
 RECTL boundingBox(const std::vector<RECTL>& rects);
 

@@ -274,27 +274,6 @@ TEST_F(GtkDialog, EnterWith126PointsShowsTheMessageAndEscCancels) {
   EXPECT_EQ(stored("Tessmap"), words({0x00010002, 1, 4, 60}));
 }
 
-// A top-level window of that name, once one is there.
-unsigned long windowNamed(Display* x, const std::string& name) {
-  unsigned long found = 0;
-  dvtest::waitUntil([&] {
-    ::Window root = 0, parent = 0;
-    ::Window* children = nullptr;
-    unsigned count = 0;
-    XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count);
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-      char* title = nullptr;
-      if (XFetchName(x, children[i], &title) != 0 && title != nullptr) {
-        if (name == title) found = children[i];
-        XFree(title);
-      }
-    }
-    if (children != nullptr) XFree(children);
-    return found != 0;
-  });
-  return found;
-}
-
 // The dialog closes at OK whatever the module's write did: the command's own line says
 // whether the values were stored.
 TEST(GtkConfigureCommand, OkSaysWhetherTheValuesWereStored) {
@@ -318,7 +297,12 @@ TEST(GtkConfigureCommand, OkSaysWhetherTheValuesWereStored) {
     if (c.profileIsAFolder) std::filesystem::create_directory(profile);
     std::thread user([&] {
       Typist typist(server.display());
-      const unsigned long dialog = windowNamed(typist.x(), "Tessmap configuration");
+      unsigned long dialog = 0;
+      // Mapped, not only named: focus on a window not yet viewable is an X error.
+      dvtest::waitUntil([&] {
+        dialog = dvtest::findWindowNamed(typist.x(), "Tessmap configuration");
+        return dialog != 0;
+      });
       ASSERT_NE(dialog, 0u);
       typist.focus(dialog);
       typist.press(XK_Return);

@@ -1,9 +1,7 @@
 #include "weston_server.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +9,7 @@
 
 #include "desktop/picture_file.h"
 #include "program_run.h"
+#include "server_stop.h"
 
 extern char** environ;
 
@@ -76,10 +75,7 @@ WestonServer::WestonServer(int width, int height, const std::string& xDisplay) {
 }
 
 WestonServer::~WestonServer() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
+  stopServer(pid_, "weston " + runtimeDir_);
   if (!runtimeDir_.empty()) {
     std::error_code ignored;
     fs::remove_all(runtimeDir_, ignored);
