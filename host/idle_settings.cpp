@@ -82,7 +82,8 @@ bool storeIdleSettings(const std::string& profileApp, const IdleSettings& settin
   putWord(record, 2, settings.offAfterMinutes);
   if (PrfWriteProfileData(HINI_USERPROFILE, profileApp.c_str(), idleSettingsKey, record.data(),
                           recordSize) == 0) {
-    error = "the idle settings could not be stored in the user profile (" + dv::profilePath() + ")";
+    const std::string why = dv::lastProfileWrite(profileApp, idleSettingsKey).reason;
+    error = why.empty() ? "the user profile (" + dv::profilePath() + ") could not be written" : why;
     return false;
   }
   return true;

@@ -7,8 +7,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
   libsqlite3-dev libpng-dev libgif-dev libfmt-dev libcli11-dev
-  libsdl2-dev libgtk-3-dev libx11-dev libxtst-dev libxss-dev libxext-dev libwayland-dev
-  wayland-protocols plasma-wayland-protocols libsystemd-dev
+  libsdl2-dev libgtk-3-dev libx11-dev libxtst-dev libxss-dev libxext-dev libxrandr-dev
+  libxinerama-dev libwayland-dev wayland-protocols plasma-wayland-protocols libsystemd-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-xkb-utils x11-utils
   "$@"

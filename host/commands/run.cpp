@@ -22,6 +22,7 @@
 #include "display/tone_player.h"
 #include "display/wake_up.h"
 #include "display/wayland_presenter.h"
+#include "display/window_overlay.h"
 #include "display/x11_presenter.h"
 #include "display/x_connection_watch.h"
 #include "dormivue/host/clock.h"
@@ -182,11 +183,17 @@ class RunSession {
   display::StopReason presentUntilStopped(std::string& error);
   bool startOnNewOutputs(std::string& error);
   bool loadModule(std::string& error);
+  bool storeSettings(std::string& error);
+  bool openTrace(std::string& error);
+  UnsetFields unsetFields() const {
+    return options_.run.unsetMeansDefault ? UnsetFields::takeDefaults : UnsetFields::keepStored;
+  }
   void startTones();
   bool closeJournal();
 
   const Options& options_;
   std::optional<display::DisplayTarget> target_;
+  display::OverlaySource paneLights_;  // a preview's lights, drawn in its window
   PlatformSession platform_;
   std::unique_ptr<display::SdlVideo> video_;
   std::unique_ptr<display::SaverWindow> window_;        // X11, through SDL
@@ -197,6 +204,7 @@ class RunSession {
   std::unique_ptr<display::TonePlayer> tones_;
   OutputFile journal_;
   std::string unsaidError_;
+  int failureStatus_ = exitFailure;  // of a failed prepare
 };
 
 std::optional<display::DisplayTarget> chooseTarget(const RunOptions& options, std::string& error) {
@@ -222,6 +230,9 @@ bool RunSession::prepare(std::string& error) {
     return false;
   }
   if (!platform_.open(error)) return false;
+  // Before the display: a field that the command line got wrong is a usage error
+  // wherever the run would have shown. The values are stored once the window is up.
+  if (!loadModule(error)) return false;
   const SessionKind session = sessionKind();
   if (!display::makeWakeUp()) {
     error =
@@ -236,8 +247,13 @@ bool RunSession::prepare(std::string& error) {
   // full-screen copy is kept.
   dv::releaseDesktopPicture();
   // A Wayland session lets no program set the lights; it was said above.
-  selectLights(session == SessionKind::wayland ? LightsKind::simulated : options_.leds);
-  return loadModule(error);
+  if (window_ && window_->preview()) {
+    window_->showOverlaysFrom(paneLights_);
+    selectPreviewLights(options_.leds, paneLights_);
+  } else {
+    selectLights(session == SessionKind::wayland ? LightsKind::simulated : options_.leds);
+  }
+  return storeSettings(error) && openTrace(error);
 }
 
 bool RunSession::openWindow(const display::DisplayTarget& target, SessionKind session,
@@ -302,20 +318,29 @@ bool RunSession::loadModule(std::string& error) {
   module_ =
       SaverModule::loadByNameOrTitle(name, platform_.anchorBlock(), options_.profileApp, error);
   if (!module_) return false;
-  const UnsetFields unset =
-      options_.run.unsetMeansDefault ? UnsetFields::takeDefaults : UnsetFields::keepStored;
-  std::string notKept;
-  if (!storeRunSettings(*module_, options_.run.settings, unset, error, notKept)) return false;
-  if (!notKept.empty()) say(notKept);
-  const std::string title = module_->queryName();
-  if (!options_.trace.empty()) {
-    const dv::JournalHeader header =
-        journalHeaderOf(module_->name(), options_.profileApp, title, options_.pacing);
-    if (!journal_.create(options_.trace, error) || !openJournalFile(journal_, header, error)) {
-      return false;
-    }
+  if (!checkRunSettings(*module_, options_.run.settings, unsetFields(), error)) {
+    failureStatus_ = exitUsage;
+    return false;
   }
   return true;
+}
+
+// Values the module took but the profile did not keep still apply to the run: the
+// module holds them.
+bool RunSession::storeSettings(std::string& error) {
+  std::string notKept;
+  const SetOutcome::Kind stored =
+      storeRunSettings(*module_, options_.run.settings, unsetFields(), error, notKept);
+  if (stored == SetOutcome::Kind::usage) failureStatus_ = exitUsage;
+  if (stored == SetOutcome::Kind::notStored) say(notKept);
+  return stored == SetOutcome::Kind::stored || stored == SetOutcome::Kind::notStored;
+}
+
+bool RunSession::openTrace(std::string& error) {
+  if (options_.trace.empty()) return true;
+  const dv::JournalHeader header =
+      journalHeaderOf(module_->name(), options_.profileApp, module_->queryName(), options_.pacing);
+  return journal_.create(options_.trace, error) && openJournalFile(journal_, header, error);
 }
 
 // The journal of every run that opened one is kept, a failed start's included.
@@ -360,7 +385,7 @@ int RunSession::run() {
       return exitSuccess;
     }
     say(error);
-    return exitFailure;
+    return failureStatus_;
   }
   startTones();
   injectAskedPlatformFaults();
@@ -414,6 +439,7 @@ void addRunCommand(CLI::App& app, Options& options) {
       ->capture_default_str();
   run->add_option("--nice", options.run.nice,
                   "run at least this nice (0..19), as XScreenSaver runs its hacks")
+      ->transform(decimalNumber())
       ->check(CLI::Range(0, 19))
       ->capture_default_str();
   run->add_option("--set", options.run.settings,

@@ -30,6 +30,11 @@ std::optional<SurfaceArea> screenAreaOnPart(const RECTL& dirty, int32_t screenWi
                      r};
 }
 
+RECTL screenRectOf(const PelArea& area, int32_t screenHeight) {
+  return RECTL{area.left, screenHeight - (area.top + area.rows), area.left + area.columns,
+               screenHeight - area.top};
+}
+
 RECTL boundingBox(const std::vector<RECTL>& rects) {
   if (rects.empty()) return RECTL{0, 0, 0, 0};
   RECTL box = rects.front();

@@ -32,6 +32,9 @@ std::optional<SurfaceArea> screenAreaOnSurface(const RECTL& dirty, int32_t scree
 std::optional<SurfaceArea> screenAreaOnPart(const RECTL& dirty, int32_t screenWidth,
                                             int32_t screenHeight, const PelArea& part);
 
+// The platform screen's rectangle (y up) that a window's area shows.
+RECTL screenRectOf(const PelArea& area, int32_t screenHeight);
+
 // The smallest rectangle holding all of them (none: an empty one).
 RECTL boundingBox(const std::vector<RECTL>& rects);
 

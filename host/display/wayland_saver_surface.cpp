@@ -19,11 +19,6 @@ namespace {
 // box would cover most of the part.
 constexpr size_t mergeAbove = 4096;
 
-RECTL wholePartOnScreen(const PelArea& part, int32_t screenHeight) {
-  return RECTL{part.left, screenHeight - part.top - part.rows, part.left + part.columns,
-               screenHeight - part.top};
-}
-
 void addChange(std::vector<RECTL>& list, const RECTL& change) {
   list.push_back(change);
   if (list.size() > mergeAbove) list = {boundingBox(list)};
@@ -189,7 +184,7 @@ bool SaverSurface::canTakeFrame() const {
 
 void SaverSurface::owesWholePart() {
   if (part_.columns <= 0 || part_.rows <= 0) return;
-  const RECTL whole = wholePartOnScreen(part_, screenHeight_);
+  const RECTL whole = screenRectOf(part_, screenHeight_);
   for (Buffer& b : buffers_) b.notCopied = {whole};
   unshown_ = true;
 }

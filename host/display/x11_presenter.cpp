@@ -2,15 +2,18 @@
 
 #include <SDL2/SDL.h>
 
+#include "display/foreign_exposures.h"
 #include "display/x_connection_watch.h"
 
 namespace host::display {
 namespace {
 
-bool needsFullCopy(const SDL_Event& event, uint32_t windowId) {
-  if (event.type != SDL_WINDOWEVENT || event.window.windowID != windowId) return false;
+// A foreign window's exposures are answered by their own area instead.
+bool needsFullCopy(const SDL_Event& event, const SaverWindow& window) {
+  if (event.type != SDL_WINDOWEVENT || event.window.windowID != window.windowId()) return false;
   switch (event.window.event) {
     case SDL_WINDOWEVENT_EXPOSED:
+      return !window.foreign();
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SHOWN:
@@ -72,7 +75,8 @@ bool X11Presenter::takeEvents(bool readable, bool woken) {
     any = true;
     noteXEvent(event);
     if (!stop_) stop_ = input_.stopFor(event);
-    if (needsFullCopy(event, window_.windowId())) {
+    if (const auto exposed = exposedArea(event)) window_.repaint(*exposed);
+    if (needsFullCopy(event, window_)) {
       window_.surfaceChanged();
       fullCopy_ = true;
     }

@@ -6,6 +6,7 @@
 #include "settings/child_program.h"
 #include "settings/idle_service.h"
 #include "signals.h"
+#include "store_outcome.h"
 
 namespace host {
 
@@ -51,8 +52,9 @@ std::unique_ptr<SaverModule> SaverSettings::loadRow(size_t row, std::string& err
 bool SaverSettings::setEnabled(size_t row, bool enabled, std::string& error) {
   auto module = loadRow(row, error);
   if (!module) return false;
+  const StoreWatch watch(profileApp_, module->resourceTitle());
   if (!module->setEnabled(enabled ? 1 : 0)) {
-    error = "the user profile could not be written";
+    error = watch.whyNotStored().value_or("the module refused");
     return false;
   }
   rows_[row].enabled = enabled;

@@ -600,8 +600,7 @@ TEST_F(SettingsWindowTest, AnEnabledStateThatCannotBeStoredSaysWhyAndStaysAsItWa
     dv::injectFault(dv::Fault::profileWrite, 1);
     const SettingsLayout::Point box = events.layout.rows[caromel].checkBox;
     typist.click(events.layout.window, box.x, box.y);
-    const bool said = statusSays(
-        events, "Caromel was not stored as disabled: the user profile could not be written");
+    const bool said = statusSays(events, "Caromel was not stored as disabled: an injected fault");
     state = listedState("bounce");
     return said && closeWindow(typist, events);
   });

@@ -11,6 +11,7 @@
 
 #include "desktop/picture_file.h"
 #include "program_run.h"
+#include "server_stop.h"
 
 extern char** environ;
 
@@ -77,10 +78,7 @@ WestonServer::WestonServer(int width, int height, const std::string& xDisplay, i
 }
 
 WestonServer::~WestonServer() {
-  if (pid_ > 0) {
-    ::kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
+  stopServer(pid_, "weston " + runtimeDir_);
   if (!runtimeDir_.empty()) {
     std::error_code ignored;
     fs::remove_all(runtimeDir_, ignored);

@@ -62,7 +62,7 @@ TEST_F(IdleSway, StartsWhenQuietAKeyStopsItAndTheNextQuietSpellStartsItAgain) {
   // A stop during a saver ends both, and no lights are left to put back.
   kill(daemon, SIGTERM);
   const auto result = dvtest::waitDormivue(folder_, daemon);
-  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.signal, SIGTERM) << result.exitCode;  // the stop signal ends it, as it ends run
   EXPECT_NE(kill(second, 0), 0) << "the saver outlived its daemon";
   EXPECT_NE(access(runtimeFile("dormivue-leds.state").c_str(), F_OK), 0);
   EXPECT_TRUE(result.err.starts_with(watching)) << result.err;
@@ -86,7 +86,7 @@ TEST_F(IdleSway, AnIdleInhibitorOnAVisibleSurfaceHoldsTheSaverBack) {
   inhibitor.join();
   EXPECT_TRUE(dvtest::waitUntil([&] { return saverOf(daemon) != 0; }));
   kill(daemon, SIGTERM);
-  EXPECT_EQ(dvtest::waitDormivue(folder_, daemon).exitCode, 0);
+  EXPECT_EQ(dvtest::waitDormivue(folder_, daemon).signal, SIGTERM);
 }
 
 TEST_F(IdleSway, TheCompositorGoingAwayEndsIdleWithOneLine) {

@@ -60,7 +60,7 @@ TEST(IdleX11, TheSaverStartsWhenQuietStopsAtEachInputAndStartsAgain) {
   saver = saverOf(daemon);
   kill(daemon, SIGTERM);
   const auto result = dvtest::waitDormivue(folder, daemon);
-  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.signal, SIGTERM) << result.exitCode;  // the stop signal ends it, as it ends run
   EXPECT_NE(kill(saver, 0), 0) << "the saver outlived its daemon";
   const auto lines = dvtest::lines(result.err);
   ASSERT_FALSE(lines.empty());
@@ -84,7 +84,7 @@ TEST(IdleX11, ASecondIdleInTheSessionNamesTheFirstAndEnds) {
                              std::to_string(daemon) + " holds " + dvtest::privateRuntimeDir() +
                              "/dormivue-idle.lock\n");
   kill(daemon, SIGTERM);
-  EXPECT_EQ(dvtest::waitDormivue(first, daemon).exitCode, 0);
+  EXPECT_EQ(dvtest::waitDormivue(first, daemon).signal, SIGTERM);
 }
 
 TEST(IdleX11, WithoutAnIdleSourceItSaysWhyAndEndsWithStatus2) {

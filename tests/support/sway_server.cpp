@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "program_run.h"
+#include "server_stop.h"
 
 extern char** environ;
 
@@ -347,25 +348,8 @@ void SwayServer::kill() {
   pid_ = -1;
 }
 
-// As XvfbServer::stop: a stop signal again and again, then a kill, so that a compositor
-// that misses one or stalls in its exit cannot hang the test's end.
 void SwayServer::stop() {
-  if (pid_ <= 0) return;
-  constexpr int pollsPerSignal = 10, signals = 50;
-  constexpr useconds_t pollPause = 10'000;
-  for (int n = 0; n < pollsPerSignal * signals; ++n) {
-    if (n % pollsPerSignal == 0) ::kill(pid_, SIGTERM);
-    usleep(pollPause);
-    if (waitpid(pid_, nullptr, WNOHANG) != 0) {
-      if (n >= pollsPerSignal) {
-        std::fprintf(stderr, "sway ended after %d stop signals\n", n / pollsPerSignal + 1);
-      }
-      pid_ = -1;
-      return;
-    }
-  }
-  std::fprintf(stderr, "sway did not end on %d stop signals: killed\n", signals);
-  kill();
+  if (pid_ > 0) stopServer(pid_, "sway " + folder_);
 }
 
 std::optional<Screenshot> readPpm(const std::string& path) {
