@@ -135,6 +135,7 @@ bool WaylandPresenter::State::outputsDescribed() const {
 }
 
 void WaylandPresenter::State::makeMissingSurfaces() {
+  if (window && window->closeAsked()) closeAsked = true;
   if (role == SurfaceRole::window) return;
   for (auto& e : outputs) {
     if (e->surface && e->surface->closed()) {
@@ -148,7 +149,6 @@ void WaylandPresenter::State::makeMissingSurfaces() {
     }
     if (e->surface && e->surface->closeAsked()) closeAsked = true;
   }
-  if (window && window->closeAsked()) closeAsked = true;
 }
 
 bool WaylandPresenter::State::surfacesConfigured() const {

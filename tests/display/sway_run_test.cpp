@@ -215,7 +215,7 @@ TEST_F(RunOnSway, AnOutputResizedMidRunShowsAWholePicture) {
 
 // A tiling compositor leaves a preview window its size at first, then tiles it over the
 // whole output, and gives it a new size whenever it likes: each is applied, the module
-// starting again on it, and the window shows no gap.
+// starting again on it, and the window shows no gap. Its close ends the run.
 TEST_F(RunOnSway, AWindowTakesEachSizeTheCompositorGivesIt) {
   START_SWAY({{640, 480}});
   const pid_t running = start({module("space"), "--window", "320x240", "--seconds", "120"});
@@ -226,9 +226,10 @@ TEST_F(RunOnSway, AWindowTakesEachSizeTheCompositorGivesIt) {
   EXPECT_TRUE(
       dvtest::waitUntil([&] { return moduleStarts() >= 3 || !dvtest::processAlive(running); }));
   ASSERT_TRUE(dvtest::processAlive(running));
-  kill(running, SIGTERM);
+  // Closing the window, as the compositor asks, ends the run as input would.
+  ASSERT_TRUE(sway_->command("[app_id=dormivue] kill"));
   const auto finished = finish(running);
-  EXPECT_EQ(finished.signal, SIGTERM) << finished.err;
+  EXPECT_EQ(finished.exitCode, 0) << finished.err;
 }
 
 TEST_F(RunOnSway, AKeyStopsIt) {
