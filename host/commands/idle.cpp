@@ -138,7 +138,7 @@ int idleCommand(const Options& options) {
   std::unique_ptr<idle::OutputPower> power;
   std::string powerLine;
   if (times.offAfter.count() > 0) {
-    power = probe.source->outputPower(powerLine);
+    power = probe.source->outputPower(say, powerLine);
     if (!power) machineTimes.offAfter = Millis{0};
   }
   std::string line = "idle: watching " + probe.source->name() + "; the saver starts after " +
