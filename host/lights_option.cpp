@@ -38,9 +38,12 @@ void selectLights(LightsKind kind) {
   constexpr auto previousOwnerEnding = std::chrono::seconds(2);
   std::string notice;
   const bool virtualClock = dv::clockMode() == dv::ClockMode::virtualTime;
+  const auto say = [](const std::string& line) {
+    std::fprintf(stderr, "dormivue: %s\n", line.c_str());
+  };
   auto backend =
-      host::leds::openLights(lightsKindName(kind), virtualClock, notice, previousOwnerEnding);
-  if (!notice.empty()) std::fprintf(stderr, "dormivue: %s\n", notice.c_str());
+      host::leds::openLights(lightsKindName(kind), virtualClock, notice, say, previousOwnerEnding);
+  if (!notice.empty()) say(notice);
   dv::setKeyboardBackend(std::move(backend));
 }
 

@@ -76,8 +76,9 @@ std::vector<std::string> saverCommand(const Options& options) {
 
 // The lights that a killed or crashed saver left changed; quiet when none were.
 void restoreLights() {
-  std::error_code ignored;
-  if (!std::filesystem::exists(leds::stateFilePath(), ignored)) return;
+  std::string error;
+  const auto folder = leds::lightsFolder(error);
+  if (!folder || leds::keyboardsWithStateFiles(*folder).empty()) return;
   std::string message;
   leds::restoreSavedLights(message);
   say(message);

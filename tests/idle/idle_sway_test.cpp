@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "program_run.h"
@@ -46,9 +47,7 @@ class IdleSway : public ::testing::Test {
   bool said(const std::string& text) const {
     return dvtest::readFile(folder_.file(".stderr")).find(text) != std::string::npos;
   }
-  std::string runtimeFile(const char* name) {
-    return sway_.clientEnvironment().at("XDG_RUNTIME_DIR") + "/" + name;
-  }
+  std::string runtimeFolder() const { return sway_.clientEnvironment().at("XDG_RUNTIME_DIR"); }
 
   dvtest::SwayServer sway_;
   ScratchFolder folder_;
@@ -72,7 +71,9 @@ TEST_F(IdleSway, StartsWhenQuietAKeyStopsItAndTheNextQuietSpellStartsItAgain) {
   const auto result = dvtest::waitDormivue(folder_, daemon);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_NE(kill(second, 0), 0) << "the saver outlived its daemon";
-  EXPECT_NE(access(runtimeFile("dormivue-leds.state").c_str(), F_OK), 0);
+  for (const auto& entry : std::filesystem::directory_iterator(runtimeFolder())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("dormivue-leds-")) << entry.path();
+  }
   EXPECT_TRUE(result.err.starts_with(watching)) << result.err;
   EXPECT_EQ(result.err.find("dormivue: the saver"), std::string::npos) << result.err;
 }
