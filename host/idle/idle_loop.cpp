@@ -47,6 +47,7 @@ class Loop {
   int pollTimeout() const;
   void apply(const std::vector<Action>& actions);
   void carryOut(const Action& action);
+  void deed(const Action& action);
   void startSaver();
   void saverEnded();
   int sourceGone(const std::string& why);
@@ -93,7 +94,11 @@ void Loop::saverEnded() {
 }
 
 void Loop::carryOut(const Action& action) {
+  deed(action);
   if (setup_.observe) setup_.observe(action);
+}
+
+void Loop::deed(const Action& action) {
   switch (action.kind) {
     case Action::startSaver:
       startSaver();

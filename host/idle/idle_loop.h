@@ -19,7 +19,7 @@ struct LoopSetup {
   std::function<void(const std::string&)> say;
   std::function<void()> restoreLights;
   std::function<bool()> stopRequested;
-  std::function<void(const Action&)> observe;  // every action as it is carried out
+  std::function<void(const Action&)> observe;  // every action once it is carried out
 };
 
 // Runs until a stop is requested (0) or the source's display or bus goes away (1,

@@ -194,6 +194,7 @@ TEST(IdleLoop, AFailingSaverIsReportedStartedAgainAfterAPauseAndTheDaemonGoesOn)
             "the saver ended with status 3; it starts again in 1 s if the desktop stays idle");
   EXPECT_EQ(said[1],
             "the saver ended with status 3; it starts again in 2 s if the desktop stays idle");
+  EXPECT_TRUE(run.waitFor(Action::restoreLights, 2));
   EXPECT_GE(run.lightsRestored, 2);
   run.source.send('a');
   run.requestStop();
