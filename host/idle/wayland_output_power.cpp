@@ -1,6 +1,9 @@
 #include "idle/wayland_output_power.h"
 
+#include <poll.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "wlr-output-power-management-unstable-v1-client-protocol.h"
@@ -10,6 +13,7 @@ namespace {
 
 // wl_output's name event came with version 4.
 constexpr uint32_t outputVersion = 4;
+constexpr std::chrono::seconds confirmationWait{2};
 
 std::string joined(const std::vector<std::string>& names) {
   std::string text;
@@ -145,8 +149,30 @@ void WaylandOutputPower::confirmed() {
             : "the compositor did not confirm powering " + joined(unchanged) + " back on");
 }
 
+// A compositor that sees a client gone drops the requests it has not read yet: the
+// outputs' last change must be answered before the display is disconnected. Bounded,
+// so that a stalled compositor cannot keep the daemon from ending.
+void WaylandOutputPower::awaitConfirmation() {
+  const auto end = std::chrono::steady_clock::now() + confirmationWait;
+  while (sync_ != nullptr) {
+    while (wl_display_prepare_read(display_) != 0) {
+      if (wl_display_dispatch_pending(display_) < 0) return;
+    }
+    wl_display_flush(display_);
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    pollfd ready{wl_display_get_fd(display_), POLLIN, 0};
+    if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
+      wl_display_cancel_read(display_);
+      return;
+    }
+    if (wl_display_read_events(display_) < 0 || wl_display_dispatch_pending(display_) < 0) return;
+  }
+}
+
 WaylandOutputPower::~WaylandOutputPower() {
   if (off_) on();
+  awaitConfirmation();
   if (sync_ != nullptr) wl_callback_destroy(sync_);
   while (!outputs_.empty()) globalRemove(outputs_.begin()->first);
   if (manager_ != nullptr) zwlr_output_power_manager_v1_destroy(manager_);

@@ -61,6 +61,7 @@ class WaylandOutputPower : public OutputPower {
   void control(Output& output);
   void askConfirmation();
   void confirmed();
+  void awaitConfirmation();
   void release(Output& output);
 
   static const wl_output_listener outputListener;
