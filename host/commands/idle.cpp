@@ -84,16 +84,23 @@ void restoreLights() {
   say(message);
 }
 
+// The lock lies where the lights' files do: never under a name in a shared folder that
+// another user could lay first.
 bool takeLock(idle::SessionLock& lock) {
-  pid_t holder = 0;
   std::string error;
-  switch (lock.take(holder, error)) {
+  const auto folder = leds::lightsFolder(error);
+  if (!folder) {
+    say("idle's session lock: " + error);
+    return false;
+  }
+  const std::string path = idle::idleLockPath(*folder);
+  pid_t holder = 0;
+  switch (lock.take(path, holder, error)) {
     case idle::SessionLock::Result::taken:
       return true;
     case idle::SessionLock::Result::heldElsewhere:
       say("idle already runs in this session: process " +
-          (holder != 0 ? std::to_string(holder) : std::string("(starting)")) + " holds " +
-          idle::idleLockPath());
+          (holder != 0 ? std::to_string(holder) : std::string("(starting)")) + " holds " + path);
       return false;
     case idle::SessionLock::Result::failed:
       say(error);
@@ -139,7 +146,7 @@ int idleCommand(const Options& options) {
   std::unique_ptr<idle::OutputPower> power;
   std::string powerLine;
   if (times.offAfter.count() > 0) {
-    power = probe.source->outputPower(powerLine);
+    power = probe.source->outputPower(say, powerLine);
     if (!power) machineTimes.offAfter = Millis{0};
   }
   std::string line = "idle: watching " + probe.source->name() + "; the saver starts after " +

@@ -124,7 +124,7 @@ std::vector<SwayServer::Output> parseOutputs(const std::string& listing) {
 
 }  // namespace
 
-SwayServer::SwayServer(const std::vector<std::pair<int, int>>& outputSizes) {
+SwayServer::SwayServer(const std::vector<std::pair<int, int>>& outputSizes, Log log) : log_(log) {
   missing_ = missingPrograms();
   if (!missing_.empty()) {
     error_ = missing_;
@@ -190,6 +190,7 @@ bool SwayServer::start() {
                                "WLR_LIBINPUT_NO_DEVICES=1",
                                "WLR_HEADLESS_OUTPUTS=0"};
   std::vector<std::string> args{"sway", "-c", config};
+  if (log_ == Log::debug) args.push_back("-d");
   auto argv = pointersTo(args);
   auto envp = pointersTo(env);
   const std::string program = onPath("sway");
@@ -339,6 +340,10 @@ std::optional<Screenshot> SwayServer::screenshot(const std::string& name) const 
   auto shot = readPpm(file);
   fs::remove(file, ignored);
   return shot;
+}
+
+std::string SwayServer::log() const {
+  return readFile(folder_ + "/sway.log");
 }
 
 void SwayServer::kill() {
