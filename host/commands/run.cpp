@@ -233,7 +233,7 @@ bool RunSession::prepare(std::string& error) {
   // Before the display: a field that the command line got wrong is a usage error
   // wherever the run would have shown. The values are stored once the window is up.
   if (!loadModule(error)) return false;
-  const SessionKind session = sessionKind();
+  const SessionKind session = saverDisplay(display::isHackTarget(*target));
   if (!display::makeWakeUp()) {
     error =
         std::string("no wake-up descriptor for the display loop (") + std::strerror(errno) + ")";

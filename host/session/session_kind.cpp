@@ -17,4 +17,9 @@ SessionKind sessionKind() {
   return isSet("WAYLAND_DISPLAY") ? SessionKind::wayland : SessionKind::none;
 }
 
+SessionKind saverDisplay(bool xWindowGiven) {
+  if (!xWindowGiven && isSet("WAYLAND_DISPLAY")) return SessionKind::wayland;
+  return sessionKind();
+}
+
 }  // namespace host

@@ -12,4 +12,10 @@ enum class SessionKind {
 
 SessionKind sessionKind();
 
+// The display a saver shows on. Where a Wayland compositor runs it is the compositor
+// itself, even with DISPLAY set: an X server beside it (Xwayland) shows only its own
+// clients' windows, lies under the compositor's panels and covers one output's worth
+// at best. An X window given to draw into (XScreenSaver's) needs X, whatever else runs.
+SessionKind saverDisplay(bool xWindowGiven);
+
 }  // namespace host

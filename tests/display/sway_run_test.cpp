@@ -36,7 +36,7 @@ bool startsAThread(const JournalEntry& line) {
 class RunOnSway : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    // The program must find a Wayland session and no X server: DISPLAY wins otherwise.
+    // No X server: the tests that want one beside the compositor give DISPLAY themselves.
     unsetenv("DISPLAY");
   }
 

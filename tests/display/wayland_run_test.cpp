@@ -60,7 +60,7 @@ void expectEveryThreadEnded(const std::vector<JournalEntry>& journal) {
 class RunOnWayland : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    // The program must find a Wayland session and no X server: DISPLAY wins otherwise.
+    // No X server: the tests that want one beside the compositor give DISPLAY themselves.
     unsetenv("DISPLAY");
   }
 
@@ -189,6 +189,40 @@ TEST_F(RunOnWayland, AWindowKeepsShowingNewFrames) {
 }
 
 // As for a lost X server: the saver stops in order and says so, and the run fails.
+// A desktop that runs an X server beside its compositor (Xwayland) sets DISPLAY too:
+// the saver still covers the compositor's outputs, and only XScreenSaver's windows,
+// which are X windows, are drawn on X.
+TEST_F(RunOnWayland, AnXServerBesideTheCompositorServesOnlyXScreenSaversWindows) {
+  const dvtest::XvfbServer xvfb(320, 200);
+  ASSERT_FALSE(xvfb.display().empty()) << xvfb.error();
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int width, height;
+    int notices;
+  };
+  const Case cases[] = {
+      {"full screen", {module("bounce"), "--seconds", "1"}, outputWidth, outputHeight, 1},
+      {"-root", {module("bounce"), "--seconds", "1", "--root"}, 320, 200, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args{"run"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {"--trace", trace_, "--nice", "0"});
+    auto env = weston_->clientEnvironment();
+    env["SDL_AUDIODRIVER"] = "dummy";
+    env["DISPLAY"] = xvfb.display();
+    const auto finished = dvtest::runDormivue(folder_, args, env);
+    EXPECT_EQ(finished.exitCode, 0) << finished.err;
+    EXPECT_EQ(countOf(finished.err, notice), c.notices) << finished.err;
+    const auto journal = readJournal(trace_);
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.front().fields.at("width"), std::to_string(c.width));
+    EXPECT_EQ(journal.front().fields.at("height"), std::to_string(c.height));
+  }
+}
+
 TEST_F(RunOnWayland, TheCompositorGoingAwayStopsTheRunWithOneLine) {
   const pid_t running = start({module("bounce"), "--seconds", "60"});
   ASSERT_TRUE(dvtest::waitUntil([&] { return moduleStarted() || !dvtest::processAlive(running); }));
