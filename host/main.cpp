@@ -16,7 +16,7 @@
 #include "commands/idle.h"
 #include "commands/run.h"
 #include "dialogs/gtk_plugin_loader.h"
-#include "display/sdl_video.h"
+#include "display/wake_up.h"
 #include "dormivue/host/profile.h"
 #include "exit_codes.h"
 #include "idle/idle_loop.h"

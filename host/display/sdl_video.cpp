@@ -2,12 +2,7 @@
 
 #include <SDL2/SDL.h>
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,20 +14,6 @@
 
 namespace host::display {
 namespace {
-
-// -1 until the video is open: a signal arriving earlier is seen by the loop's flag
-// test. Made once and never closed, so that a late wake-up never writes to a
-// descriptor number that has been given to another file.
-std::atomic<int> wakeDescriptor{-1};
-std::atomic<bool> listeningForChanges{true};
-
-bool makeWakeDescriptor() {
-  if (wakeDescriptor.load() >= 0) return true;
-  const int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (fd < 0) return false;
-  wakeDescriptor = fd;
-  return true;
-}
 
 void setSaverHints(SessionKind session) {
   // Signals belong to the host's own signal thread.
@@ -117,11 +98,6 @@ std::unique_ptr<SdlVideo> SdlVideo::open(SessionKind session, uint64_t foreignWi
     error = unreachableDisplay(libraryWords);
     return nullptr;
   }
-  if (!makeWakeDescriptor()) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    error = std::string("no wake-up descriptor (") + std::strerror(errno) + ")";
-    return nullptr;
-  }
   return std::unique_ptr<SdlVideo>(new SdlVideo(session));
 }
 
@@ -131,31 +107,6 @@ SdlVideo::~SdlVideo() {
   settleXErrors();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   SDL_Quit();
-}
-
-void wakePresentationLoop() {
-  const int fd = wakeDescriptor.load();
-  if (fd < 0) return;
-  const uint64_t one = 1;
-  [[maybe_unused]] const ssize_t written = write(fd, &one, sizeof one);
-}
-
-void wakeForScreenChange() {
-  if (listeningForChanges.load()) wakePresentationLoop();
-}
-
-void listenForScreenChanges(bool listen) {
-  listeningForChanges.store(listen);
-}
-
-bool takeWakeUp() {
-  const int fd = wakeDescriptor.load();
-  uint64_t count = 0;
-  return fd >= 0 && read(fd, &count, sizeof count) == static_cast<ssize_t>(sizeof count);
-}
-
-int wakeUpDescriptor() {
-  return wakeDescriptor.load();
 }
 
 }  // namespace host::display

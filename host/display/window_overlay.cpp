@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "display/sdl_video.h"
+#include "display/wake_up.h"
 
 namespace host::display {
 

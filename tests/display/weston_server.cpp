@@ -1,7 +1,9 @@
 #include "weston_server.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -26,7 +28,7 @@ bool westonInstalled() {
 
 }  // namespace
 
-WestonServer::WestonServer(int width, int height, const std::string& xDisplay) {
+WestonServer::WestonServer(int width, int height, const std::string& xDisplay, int scale) {
   if (!westonInstalled()) return;
   std::string folder = (fs::temp_directory_path() / "dormivue-weston-XXXXXX").string();
   if (mkdtemp(folder.data()) == nullptr) return;
@@ -40,6 +42,7 @@ WestonServer::WestonServer(int width, int height, const std::string& xDisplay) {
       std::string("--socket=") + socketName,
       "--width=" + std::to_string(width),
       "--height=" + std::to_string(height)};
+  if (xDisplay.empty()) args.push_back("--scale=" + std::to_string(scale));
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
@@ -80,6 +83,13 @@ WestonServer::~WestonServer() {
     std::error_code ignored;
     fs::remove_all(runtimeDir_, ignored);
   }
+}
+
+void WestonServer::kill() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
 }
 
 std::map<std::string, std::string> WestonServer::clientEnvironment() const {

@@ -67,7 +67,8 @@ class SwayServer {
   std::vector<Output> outputs() const;
   std::optional<Output> output(const std::string& name) const;
 
-  // A new output of that size; its name, or empty when sway did not make it.
+  // A new output of that size, once it shows at that size; its name, or empty when sway
+  // did not make it.
   std::string createOutput(int width, int height);
   // One sway command (as swaymsg takes it, e.g. "output HEADLESS-2 disable"); whether
   // sway carried it out.
