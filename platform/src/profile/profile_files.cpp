@@ -68,9 +68,17 @@ std::string whyReadOnly(const std::string& file) {
   return "";
 }
 
+std::string whyNotAFile(const std::string& file) {
+  struct stat info {};
+  if (stat(file.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return "";
+  if (S_ISDIR(info.st_mode)) return "it is a folder";
+  if (S_ISFIFO(info.st_mode)) return "it is a named pipe";
+  if (S_ISSOCK(info.st_mode)) return "it is a socket";
+  return "it is a device";
+}
+
 std::string whyNotOpened(const std::string& file) {
   struct stat info {};
-  if (stat(file.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return "it is a folder";
   const std::string folder = folderOf(file);
   if (stat(folder.c_str(), &info) != 0) {
     if (errno == ENOENT) return "its folder " + folder + " does not exist";

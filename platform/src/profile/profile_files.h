@@ -26,8 +26,14 @@ void healSideFiles(const std::string& file);
 // be written", "FILE-shm belongs to another user"; empty when nothing says so.
 std::string whyReadOnly(const std::string& file);
 
-// Why no database can be opened there ("it is a folder", "its folder F does not
-// exist", "there is none, and its folder cannot be written"); empty when nothing says so.
+// "it is a folder", "it is a named pipe", ...: a path that is there but no file, which
+// no database is opened at (a pipe would hold its reader until someone writes to it;
+// at a device, SQLite would make its journals beside the device); empty for a file or
+// for nothing at all.
+std::string whyNotAFile(const std::string& file);
+
+// Why no database can be opened there ("its folder F does not exist", "there is none,
+// and its folder cannot be written"); empty when nothing says so.
 std::string whyNotOpened(const std::string& file);
 
 }  // namespace dv::profile

@@ -349,6 +349,9 @@ bool ProfileStore::openFailed(Failure failure) {
 
 bool ProfileStore::open(const std::string& file) {
   openPath_ = file;
+  if (const std::string why = whyNotAFile(file); !why.empty()) {
+    return openFailed(failure(ProfileFailure::cannotOpen, file, why));
+  }
   if (!startsAsDatabase(file)) {
     return openFailed(
         failure(ProfileFailure::damaged, file, "the file does not begin as an SQLite database"));
