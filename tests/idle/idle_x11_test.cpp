@@ -37,13 +37,17 @@ std::string watchingLine(const char* what) {
          "; the saver starts after 1 s without input";
 }
 
+pid_t startShowingBoxmover(const ScratchFolder& folder, const dvtest::XvfbServer& xvfb) {
+  return dvtest::startDormivue(folder, {"idle", "--module", dvtest::boxmoverPath()},
+                               idleEnvironment(xvfb.display()));
+}
+
 TEST(IdleX11, TheSaverStartsWhenQuietStopsAtEachInputAndStartsAgain) {
   if (!dvtest::XvfbServer::installed()) GTEST_SKIP() << "no Xvfb";
   dvtest::XvfbServer xvfb(640, 480);
   ASSERT_FALSE(xvfb.display().empty()) << xvfb.error();
   ScratchFolder folder;
-  const pid_t daemon = dvtest::startDormivue(folder, {"idle", "--module", dvtest::boxmoverPath()},
-                                             idleEnvironment(xvfb.display()));
+  const pid_t daemon = startShowingBoxmover(folder, xvfb);
   pid_t saver = 0;
   for (const dvtest::FakeInput& input : dvtest::fakeInputs) {
     SCOPED_TRACE(input.name);
@@ -66,6 +70,23 @@ TEST(IdleX11, TheSaverStartsWhenQuietStopsAtEachInputAndStartsAgain) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], watchingLine("MIT-SCREEN-SAVER (the X server's idle time)"));
   EXPECT_EQ(result.err.find("dormivue: the saver"), std::string::npos) << result.err;
+}
+
+TEST(IdleX11, TheXServerGoingAwayEndsIdleWithOneLineAndTheSaverWithIt) {
+  if (!dvtest::XvfbServer::installed()) GTEST_SKIP() << "no Xvfb";
+  dvtest::XvfbServer xvfb(640, 480);
+  ASSERT_FALSE(xvfb.display().empty()) << xvfb.error();
+  ScratchFolder folder;
+  const pid_t daemon = startShowingBoxmover(folder, xvfb);
+  ASSERT_TRUE(dvtest::waitUntil([&] { return saverOf(daemon) != 0; }));
+  const pid_t saver = saverOf(daemon);
+  xvfb.end();
+  const auto result = dvtest::waitDormivue(folder, daemon);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(dvtest::lines(result.err),
+            (std::vector<std::string>{watchingLine("MIT-SCREEN-SAVER (the X server's idle time)"),
+                                      "dormivue: the X server went away; idle ends"}));
+  EXPECT_NE(kill(saver, 0), 0) << "the saver outlived its daemon";
 }
 
 TEST(IdleX11, ASecondIdleInTheSessionNamesTheFirstAndEnds) {

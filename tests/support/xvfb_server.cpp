@@ -96,7 +96,12 @@ XvfbServer::XvfbServer(int width, int height, std::vector<std::string> options) 
 }
 
 XvfbServer::~XvfbServer() {
+  end();
+}
+
+void XvfbServer::end() {
   if (connection_ != nullptr) XCloseDisplay(connection_);
+  connection_ = nullptr;
   stop();
 }
 
