@@ -47,7 +47,8 @@ class SettingsBackend {
   virtual std::optional<dv::Picture> previewLights() = 0;
 
   // The row's own dialog through `presenter` (SAVER_CONFIGURE): 1 after OK, 0 after
-  // Cancel, DID_ERROR with the reason when it could not be shown.
+  // Cancel, DID_ERROR with the reason when it could not be shown. After OK, `error`
+  // says why when the profile did not keep the values.
   virtual ULONG configure(size_t row, dv::DialogPresenter& presenter, std::string& error) = 0;
 
   virtual std::optional<IdleSettings> idleSettings(std::string& problem) = 0;

@@ -212,7 +212,9 @@ void configureClicked(GtkButton*, gpointer data) {
   std::string error;
   const ULONG result = parts.backend.configure(row, parts.presenter, error);
   parts.presenter.setOwner(nullptr);
-  if (result == DID_ERROR) say(parts, rowOf(parts, row).title + ": " + error);
+  const std::string& title = rowOf(parts, row).title;
+  if (result == DID_ERROR) say(parts, title + ": " + error);
+  if (result == 1) say(parts, title + (error.empty() ? ": stored" : ": not stored: " + error));
   // The dialog has a check box of its own for the enabled state.
   setBack(parts, parts.checks[row], rowOf(parts, row).enabled.value_or(false));
   if (!parts.closed) startPreview(parts);

@@ -82,11 +82,14 @@ std::optional<dv::Picture> SaverSettings::previewLights() {
 ULONG SaverSettings::configure(size_t row, dv::DialogPresenter& presenter, std::string& error) {
   auto module = loadRow(row, error);
   if (!module) return DID_ERROR;
+  const StoreWatch watch(profileApp_, module->resourceTitle());
   dv::setDialogPresenter(&presenter);
   const ULONG result = module->configure();
   dv::setDialogPresenter(nullptr);
   if (result == DID_ERROR) error = "the dialog could not be shown: " + dv::lastDialogError();
   if (result == 1) {
+    // The dialog closes with 1 whatever became of its write.
+    error = watch.whyNotStored().value_or("");
     const std::optional<ULONG> enabled = module->queryEnabled();
     if (enabled) rows_[row].enabled = *enabled != 0;
   }

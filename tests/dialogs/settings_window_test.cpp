@@ -608,20 +608,35 @@ TEST_F(SettingsWindowTest, AnEnabledStateThatCannotBeStoredSaysWhyAndStaysAsItWa
   EXPECT_EQ(state, "enabled");
 }
 
-TEST_F(SettingsWindowTest, ConfigureThenOkStoresTheValuesAndRestartsThePreview) {
-  std::vector<size_t> previews;
-  runWhile([&](Typist& typist, Events& events) {
-    if (!opened(events) || !select(typist, events, astrevo)) return false;
-    typist.click(events.layout.window, events.layout.configure.x, events.layout.configure.y);
-    const auto dialog = events.next(Event::Kind::dialog);
-    if (!dialog) return false;
-    typist.focus(dialog->window);
-    typist.type("20");
-    if (!typist.pressAndWaitUnmapped(dialog->window, XK_Return)) return false;
-    previews.push_back(events.nextPreview().value_or(SIZE_MAX));
-    return closeWindow(typist, events);
-  });
-  EXPECT_EQ(previews, std::vector<size_t>{astrevo});
-  const std::string shown = dvtest::runDormivue(folder_, {"profile"}).out;
-  EXPECT_NE(shown.find("starCount=20"), std::string::npos) << shown;
+// OK's values are stored, or said not to be, and the preview starts again either way.
+TEST_F(SettingsWindowTest, ConfigureThenOkStoresTheValuesOrSaysWhyNotAndRestartsThePreview) {
+  const struct {
+    bool storeFails;
+    std::string starCount;  // typed into the dialog
+    const char* said;
+  } cases[] = {{false, "20", "Astrevo: stored"},
+               {true, "30", "Astrevo: not stored: an injected fault"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    std::vector<size_t> previews;
+    bool said = false;
+    runWhile([&](Typist& typist, Events& events) {
+      if (!opened(events) || !select(typist, events, astrevo)) return false;
+      typist.click(events.layout.window, events.layout.configure.x, events.layout.configure.y);
+      const auto dialog = events.next(Event::Kind::dialog);
+      if (!dialog) return false;
+      if (c.storeFails) dv::injectFault(dv::Fault::profileWrite, 1);
+      typist.focus(dialog->window);
+      typist.type(c.starCount);
+      if (!typist.pressAndWaitUnmapped(dialog->window, XK_Return)) return false;
+      said = statusSays(events, c.said);
+      previews.push_back(events.nextPreview().value_or(SIZE_MAX));
+      return closeWindow(typist, events);
+    });
+    dv::clearFaults();
+    EXPECT_TRUE(said);
+    EXPECT_EQ(previews, std::vector<size_t>{astrevo});
+    const std::string shown = dvtest::runDormivue(folder_, {"profile"}).out;
+    EXPECT_EQ(shown.find("starCount=" + c.starCount) != std::string::npos, !c.storeFails) << shown;
+  }
 }
