@@ -2,13 +2,14 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "process/child_start.h"
 
 namespace host::idle {
 namespace {
@@ -17,32 +18,12 @@ int openPidfd(pid_t pid) {
   return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
 }
 
-// Between fork and exec only async-signal-safe calls: the daemon has threads.
-[[noreturn]] void becomeSaver(char* const* argv, pid_t daemon) {
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  prctl(PR_SET_PDEATHSIG, SIGTERM);
-  if (getppid() != daemon) _exit(127);  // the daemon died before the line above
-  execv(argv[0], argv);
-  _exit(127);
-}
-
 }  // namespace
 
 std::unique_ptr<SaverChild> SaverChild::start(const std::vector<std::string>& argv,
                                               std::string& error) {
-  std::vector<std::string> texts = argv;
-  std::vector<char*> pointers;
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  const pid_t daemon = getpid();
-  const pid_t pid = fork();
-  if (pid < 0) {
-    error = std::string("cannot start the saver: ") + std::strerror(errno);
-    return nullptr;
-  }
-  if (pid == 0) becomeSaver(pointers.data(), daemon);
+  const pid_t pid = startChildProcess(argv, {}, error);
+  if (pid < 0) return nullptr;
   const int pidfd = openPidfd(pid);
   if (pidfd < 0) {
     error = std::string("cannot watch the saver (pidfd_open): ") + std::strerror(errno);

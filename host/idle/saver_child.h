@@ -17,8 +17,7 @@ struct ChildStatus {
 
 class SaverChild {
  public:
-  // argv[0] is the program's path. The child starts with no signal blocked and is
-  // sent SIGTERM should the daemon die first.
+  // argv[0] is the program's path; it starts as startChildProcess starts a program.
   static std::unique_ptr<SaverChild> start(const std::vector<std::string>& argv,
                                            std::string& error);
   // One still running is killed and reaped: no saver outlives its daemon's loop.

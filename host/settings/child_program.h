@@ -1,6 +1,5 @@
 // Programs that the settings window starts: `dormivue run` for the full-screen preview,
-// systemctl for the idle service. They start with the stop signals unblocked, which
-// the host keeps blocked in all of its own threads.
+// systemctl for the idle service, each as startChildProcess starts a program.
 #pragma once
 
 #include <sys/types.h>
