@@ -4,8 +4,6 @@
 // window's thread, which is the host thread of the platform session.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -57,9 +55,14 @@ class SettingsBackend {
   // systemctl --user enable or disable; false with what it said when it failed.
   virtual bool setIdleService(bool enabled, std::string& error) = 0;
 
-  // `dormivue run MODULE` as a child; the window waits for it. -1 with the reason
-  // when it could not be started.
-  virtual pid_t startFullScreen(size_t row, std::string& error) = 0;
+  // `dormivue run MODULE` as a child, which the window waits for: the descriptor that
+  // becomes readable when it ends, or -1 with the reason when it could not be started.
+  virtual int startFullScreen(size_t row, std::string& error) = 0;
+  // Once that descriptor is readable: empty when it ended well, else how it ended
+  // ("ended with status 1").
+  virtual std::string fullScreenEnded() = 0;
+  // Ends it as a key would have (SIGTERM), and waits for it.
+  virtual void stopFullScreen() = 0;
 
   // A stop signal has arrived: the window closes.
   virtual bool stopRequested() const = 0;

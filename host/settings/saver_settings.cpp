@@ -1,9 +1,10 @@
 #include "settings/saver_settings.h"
 
+#include <signal.h>
+
 #include "dormivue/host/profile.h"
 #include "module_descriptions.h"
 #include "module_search.h"
-#include "settings/child_program.h"
 #include "settings/idle_service.h"
 #include "signals.h"
 #include "store_outcome.h"
@@ -112,12 +113,28 @@ bool SaverSettings::setIdleService(bool enabled, std::string& error) {
   return host::setIdleService(enabled, error);
 }
 
-pid_t SaverSettings::startFullScreen(size_t row, std::string& error) {
+int SaverSettings::startFullScreen(size_t row, std::string& error) {
   if (row >= rows_.size()) {
     error = "no such module";
     return -1;
   }
-  return startChild({program_, "run", "--profile-app", profileApp_, paths_[row]}, error);
+  fullScreen_ =
+      ChildProcess::start({program_, "run", "--profile-app", profileApp_, paths_[row]}, error);
+  return fullScreen_ ? fullScreen_->fd() : -1;
+}
+
+std::string SaverSettings::fullScreenEnded() {
+  ChildStatus status;
+  if (!fullScreen_ || !fullScreen_->reap(status)) return "";
+  fullScreen_.reset();
+  return status.exitCode == 0 ? "" : describeStatus(status);
+}
+
+void SaverSettings::stopFullScreen() {
+  if (!fullScreen_) return;
+  fullScreen_->signal(SIGTERM);
+  fullScreen_->wait();
+  fullScreen_.reset();
 }
 
 bool SaverSettings::stopRequested() const {
