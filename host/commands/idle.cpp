@@ -15,7 +15,6 @@
 #include "idle/session_lock.h"
 #include "idle_settings.h"
 #include "leds/lights_choice.h"
-#include "leds/lights_files.h"
 #include "signals.h"
 #include "test_faults.h"
 
@@ -76,11 +75,7 @@ std::vector<std::string> saverCommand(const Options& options) {
 
 // The lights that a killed or crashed saver left changed; quiet when none were.
 void restoreLights() {
-  std::error_code ignored;
-  if (!std::filesystem::exists(leds::stateFilePath(), ignored)) return;
-  std::string message;
-  leds::restoreSavedLights(message);
-  say(message);
+  if (const auto line = leds::restoreLightsLeftBehind()) say(*line);
 }
 
 bool takeLock(idle::SessionLock& lock) {

@@ -61,7 +61,8 @@ class SettingsBackend {
   // Once that descriptor is readable: empty when it ended well, else how it ended
   // ("ended with status 1").
   virtual std::string fullScreenEnded() = 0;
-  // Ends it as a key would have (SIGTERM), and waits for it.
+  // Ends it as a key would have (SIGTERM), and waits for it; one that has not ended
+  // after 5 s is killed, and the keyboard lights it may have left are put back.
   virtual void stopFullScreen() = 0;
 
   // A stop signal has arrived: the window closes.

@@ -2,6 +2,7 @@
 // real lights are driven.
 #include "lights_choice.h"
 
+#include <filesystem>
 #include <optional>
 
 #include "console_lights.h"
@@ -153,6 +154,14 @@ bool restoreSavedLights(std::string& message) {
   removeStateFile();
   message = "the keyboard lights are back as they were";
   return true;
+}
+
+std::optional<std::string> restoreLightsLeftBehind() {
+  std::error_code ignored;
+  if (!std::filesystem::exists(stateFilePath(), ignored)) return std::nullopt;
+  std::string message;
+  restoreSavedLights(message);
+  return message;
 }
 
 // The lock keeps the look from meeting a run that drives the lights (a console

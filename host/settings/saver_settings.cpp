@@ -1,8 +1,9 @@
 #include "settings/saver_settings.h"
 
-#include <signal.h>
+#include <cstdio>
 
 #include "dormivue/host/profile.h"
+#include "leds/lights_choice.h"
 #include "module_descriptions.h"
 #include "module_search.h"
 #include "settings/idle_service.h"
@@ -10,6 +11,12 @@
 #include "store_outcome.h"
 
 namespace host {
+namespace {
+
+// As long as idle gives its saver.
+constexpr int fullScreenStopMillis = 5000;
+
+}  // namespace
 
 SaverSettings::SaverSettings(HAB anchorBlock, std::string profileApp, std::string program)
     : anchorBlock_(anchorBlock), profileApp_(std::move(profileApp)), program_(std::move(program)) {
@@ -132,8 +139,16 @@ std::string SaverSettings::fullScreenEnded() {
 
 void SaverSettings::stopFullScreen() {
   if (!fullScreen_) return;
-  fullScreen_->signal(SIGTERM);
-  fullScreen_->wait();
+  ChildStatus status;
+  if (fullScreen_->stopWithin(fullScreenStopMillis, status)) {
+    std::fprintf(stderr,
+                 "dormivue: the full-screen preview did not stop within %d s of SIGTERM and "
+                 "was killed\n",
+                 fullScreenStopMillis / 1000);
+    if (const auto line = leds::restoreLightsLeftBehind()) {
+      std::fprintf(stderr, "dormivue: %s\n", line->c_str());
+    }
+  }
   fullScreen_.reset();
 }
 

@@ -1,5 +1,7 @@
 // The settings window on an Xvfb of the test's own, with the modules of this build
 // running in its preview, clicked and typed at through XTest as a user would.
+#include <signal.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -23,6 +25,7 @@
 #include "light_strip.h"
 #include "platform_session.h"
 #include "program_run.h"
+#include "saver_process.h"
 #include "settings/saver_settings.h"
 #include "x_typist.h"
 #include "xvfb_server.h"
@@ -200,7 +203,7 @@ class SettingsWindowTest : public ::testing::Test {
     dv::JournalHeader header;
     std::string error;
     ASSERT_TRUE(dv::openJournal(journal(), header, error)) << error;
-    TestSettings settings(session_.anchorBlock(), "Dormivue", dvtest::dormivueProgram());
+    TestSettings settings(session_.anchorBlock(), "Dormivue", fullScreenProgram_);
     auto window = host::SettingsWindow::open(settings, error);
     ASSERT_NE(window, nullptr) << error;
     Events events;
@@ -264,6 +267,7 @@ class SettingsWindowTest : public ::testing::Test {
 
   static inline dvtest::XvfbServer* server_ = nullptr;
   dvtest::ScratchFolder folder_;
+  std::string fullScreenProgram_ = dvtest::dormivueProgram();
   host::PlatformSession session_;
   std::vector<host::MessageBoxRecord> messageBoxes_;
 };
@@ -569,6 +573,38 @@ TEST_F(SettingsWindowTest, PreviewFullScreenRunsTheModuleUntilAKeyThenPreviewsAg
   });
   EXPECT_TRUE(drawing);
   EXPECT_EQ(restarted, astrevo);
+}
+
+// A full-screen preview that hangs on its stop is killed: the window still closes.
+TEST_F(SettingsWindowTest, AFullScreenPreviewThatIgnoresSigtermIsKilledAndTheWindowCloses) {
+  const std::string pidFile = folder_.file("preview.pid");
+  fullScreenProgram_ = folder_.file("stubborn-run");
+  std::ofstream(fullScreenProgram_)
+      << "#!/bin/sh\ntrap '' TERM\necho $$ >" << pidFile << ".new && mv " << pidFile << ".new "
+      << pidFile << "\nexec sleep 1000\n";
+  std::filesystem::permissions(fullScreenProgram_, std::filesystem::perms::owner_all);
+  pid_t preview = 0;
+  std::atomic<bool> closed{false};
+  bool rescued = false;
+  std::thread rescue;
+  runWhile([&](Typist& typist, Events& events) {
+    if (!opened(events)) return false;
+    typist.click(events.layout.window, events.layout.fullScreen.x, events.layout.fullScreen.y);
+    if (!dvtest::waitUntil([&] { return !dvtest::readFile(pidFile).empty(); })) return false;
+    preview = std::stoi(dvtest::readFile(pidFile));
+    // Else a window that waits for ever would hold the test with it.
+    rescue = std::thread([&] {
+      if (dvtest::waitUntil([&] { return closed.load(); })) return;
+      rescued = true;
+      kill(preview, SIGKILL);
+    });
+    return true;  // and the window is closed
+  });
+  closed = true;
+  if (rescue.joinable()) rescue.join();
+  ASSERT_NE(preview, 0);
+  EXPECT_FALSE(rescued) << "the window waited for a preview that ignored SIGTERM";
+  EXPECT_FALSE(dvtest::processRuns(preview));
 }
 
 TEST_F(SettingsWindowTest, AModuleThatCannotBeLoadedShowsWhyAndCannotBeTicked) {
