@@ -11,6 +11,7 @@
 #include <fcntl.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "fake_input.h"
 #include "program_run.h"
@@ -87,6 +88,27 @@ TEST(IdleX11, TheXServerGoingAwayEndsIdleWithOneLineAndTheSaverWithIt) {
             (std::vector<std::string>{watchingLine("MIT-SCREEN-SAVER (the X server's idle time)"),
                                       "dormivue: the X server went away; idle ends"}));
   EXPECT_NE(kill(saver, 0), 0) << "the saver outlived its daemon";
+}
+
+// Said at once, as run says it, and not at each quiet spell of the session.
+TEST(IdleX11, AModuleThatCannotBeLoadedIsSaidAtStartAndIdleEnds) {
+  if (!dvtest::XvfbServer::installed()) GTEST_SKIP() << "no Xvfb";
+  dvtest::XvfbServer xvfb(640, 480);
+  ASSERT_FALSE(xvfb.display().empty()) << xvfb.error();
+  ScratchFolder folder;
+  const std::string notALibrary = folder.file("letter.so");
+  std::ofstream(notALibrary) << "a letter";
+  auto env = idleEnvironment(xvfb.display());
+  env["DORMIVUE_IDLE_TIMEOUT_SECONDS"] = "3600";
+  for (const std::string& module : {std::string("nosuch"), folder.file("none.so"), notALibrary}) {
+    SCOPED_TRACE(module);
+    const pid_t daemon = dvtest::startDormivue(folder, {"idle", "--module", module}, env);
+    const auto result = dvtest::waitDormivue(folder, daemon, 30);
+    EXPECT_EQ(result.exitCode, 1);
+    const auto lines = dvtest::lines(result.err);
+    ASSERT_EQ(lines.size(), 1u) << result.err;
+    EXPECT_EQ(lines[0].rfind("dormivue: cannot load module " + module + ": ", 0), 0u) << lines[0];
+  }
 }
 
 TEST(IdleX11, ASecondIdleInTheSessionNamesTheFirstAndEnds) {
