@@ -59,7 +59,8 @@ class SettingsBackend {
   // becomes readable when it ends, or -1 with the reason when it could not be started.
   virtual int startFullScreen(size_t row, std::string& error) = 0;
   // Once that descriptor is readable: empty when it ended well, else how it ended
-  // ("ended with status 1").
+  // ("ended with status 1 (its messages are on the terminal)"), with the keyboard
+  // lights it may have left put back.
   virtual std::string fullScreenEnded() = 0;
   // Ends it as a key would have (SIGTERM), and waits for it; one that has not ended
   // after 5 s is killed, and the keyboard lights it may have left are put back.

@@ -221,9 +221,7 @@ gboolean fullScreenEnded(gint, GIOCondition, gpointer data) {
   parts.fullScreenWatch = 0;
   gtk_widget_set_sensitive(parts.toplevel, TRUE);
   const std::string how = parts.backend.fullScreenEnded();
-  if (!how.empty()) {
-    say(parts, "The full-screen preview " + how + " (its messages are on the terminal)");
-  }
+  if (!how.empty()) say(parts, "The full-screen preview " + how);
   if (!parts.closed) startPreview(parts);
   return G_SOURCE_REMOVE;
 }

@@ -134,7 +134,11 @@ std::string SaverSettings::fullScreenEnded() {
   ChildStatus status;
   if (!fullScreen_ || !fullScreen_->reap(status)) return "";
   fullScreen_.reset();
-  return status.exitCode == 0 ? "" : describeStatus(status);
+  if (status.exitCode == 0) return "";
+  // A run that did not end well may have left the real lights as its module set them.
+  const std::optional<std::string> lights = leds::restoreLightsLeftBehind();
+  return describeStatus(status) + " (its messages are on the terminal)" +
+         (lights ? "; " + *lights : "");
 }
 
 void SaverSettings::stopFullScreen() {

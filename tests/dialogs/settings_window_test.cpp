@@ -607,6 +607,28 @@ TEST_F(SettingsWindowTest, AFullScreenPreviewThatIgnoresSigtermIsKilledAndTheWin
   EXPECT_FALSE(dvtest::processRuns(preview));
 }
 
+// A full-screen Ledwink drives the real lights; killed, it leaves them for the window
+// to put back.
+TEST_F(SettingsWindowTest, AFullScreenPreviewThatIsKilledIsSaidAndItsLightsPutBack) {
+  const std::string lightsState = dvtest::privateRuntimeDir() + "/dormivue-leds.state";
+  std::string said;
+  runWhile([&](Typist& typist, Events& events) {
+    if (!opened(events) || !select(typist, events, ledwink)) return false;
+    typist.click(events.layout.window, events.layout.fullScreen.x, events.layout.fullScreen.y);
+    if (!dvtest::waitUntil([&] { return access(lightsState.c_str(), F_OK) == 0; })) return false;
+    const pid_t preview = dvtest::saverOf(getpid(), "run");
+    if (preview == 0) return false;
+    kill(preview, SIGKILL);
+    const auto status = events.next(Event::Kind::status);
+    said = status ? status->text : "";
+    return events.nextPreview() == ledwink && closeWindow(typist, events);
+  });
+  EXPECT_EQ(said,
+            "The full-screen preview was killed by signal 9 (Killed) (its messages are on the "
+            "terminal); the keyboard lights are back as they were");
+  EXPECT_NE(access(lightsState.c_str(), F_OK), 0) << "the lights were left as the preview set them";
+}
+
 TEST_F(SettingsWindowTest, AModuleThatCannotBeLoadedShowsWhyAndCannotBeTicked) {
   const std::string extra = folder_.file("modules");
   std::filesystem::create_directory(extra);

@@ -28,13 +28,25 @@ inline ProcessState stateOf(const std::filesystem::path& folder) {
   return found;
 }
 
-// 0 when the daemon has no living child.
-inline pid_t saverOf(pid_t daemon) {
+// Whether the process's arguments include `word`.
+inline bool runsWith(const std::filesystem::path& folder, const std::string& word) {
+  std::ifstream file(folder / "cmdline");
+  std::string argument;
+  while (std::getline(file, argument, '\0')) {
+    if (argument == word) return true;
+  }
+  return false;
+}
+
+// 0 when the daemon has no living child; with `word`, only a child with that argument
+// counts (a test's own process has other children).
+inline pid_t saverOf(pid_t daemon, const std::string& word = "") {
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     const ProcessState found = stateOf(entry.path());
-    if (found.parent == daemon && found.state != 'Z') return std::stoi(name);
+    if (found.parent != daemon || found.state == 'Z') continue;
+    if (word.empty() || runsWith(entry.path(), word)) return std::stoi(name);
   }
   return 0;
 }
