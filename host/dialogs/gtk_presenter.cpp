@@ -1,5 +1,6 @@
 #include "dialogs/gtk_presenter.h"
 
+#include "dialogs/display_loss.h"
 #include "dialogs/gtk_window_id.h"
 #include "dormivue/window.h"
 
@@ -355,6 +356,7 @@ std::unique_ptr<GtkPresenter> GtkPresenter::open(std::string& error) {
       error += std::string(" (DISPLAY=") + display + ")";
     return nullptr;
   }
+  sayWhenTheDisplayGoes();
   return std::unique_ptr<GtkPresenter>(new GtkPresenter());
 }
 

@@ -110,6 +110,23 @@ TEST_F(SettingsOnX, AFullScreenPreviewEndsWithTheProgramKilled) {
   EXPECT_TRUE(ended) << "the full-screen preview outlived the settings program";
 }
 
+TEST(SettingsOnAnXServerThatGoes, SaysSoInOneLineAndEndsWithStatus1) {
+  dvtest::XvfbServer xvfb(1024, 768);
+  ASSERT_FALSE(xvfb.display().empty()) << xvfb.error();
+  dvtest::ScratchFolder folder;
+  auto env = gtkEnvironment();
+  env["DISPLAY"] = xvfb.display();
+  env["WAYLAND_DISPLAY"] = "";
+  const pid_t running = dvtest::startDormivue(folder, {"settings"}, env);
+  ASSERT_TRUE(dvtest::waitUntil([&] {
+    return dvtest::findWindowNamed(xvfb.connection(), title) != 0 || !dvtest::processAlive(running);
+  }));
+  xvfb.end();
+  const dvtest::ProgramResult finished = dvtest::waitDormivue(folder, running, 60);
+  EXPECT_EQ(finished.exitCode, 1);
+  EXPECT_EQ(finished.err, "dormivue: the display went away\n");
+}
+
 TEST(SettingsWithoutDisplay, SaysSoInOneLine) {
   dvtest::ScratchFolder folder;
   auto env = gtkEnvironment();
