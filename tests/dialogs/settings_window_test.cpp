@@ -96,7 +96,10 @@ extern "C" const char* __tsan_default_suppressions() {
          "called_from_lib:libxkbcommon.so\n"
          "called_from_lib:libGLX.so\n"
          "called_from_lib:libGLdispatch.so\n"
-         "called_from_lib:libEGL.so\n";
+         "called_from_lib:libEGL.so\n"
+         // Xlib gives a display's lock back in a tail call from the call that set its
+         // exit handler, which the sanitizer then counts as ours.
+         "mutex:host::x11::adoptDisplay\n";
 }
 #endif
 
