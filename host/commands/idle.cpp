@@ -10,6 +10,7 @@
 
 #include "command_line.h"
 #include "commands/commands.h"
+#include "commands/named_module.h"
 #include "idle/idle_loop.h"
 #include "idle/idle_probe.h"
 #include "idle/session_lock.h"
@@ -65,23 +66,33 @@ IdleTimes chooseTimes(const Options& options) {
   return times;
 }
 
-std::vector<std::string> saverCommand(const Options& options) {
+// A name or file that is no module is said once, at start, as run says it, and not
+// after each quiet spell of the session. The saver is then given the module's file,
+// which it loads afresh each time. Empty with the reason said when there is none.
+std::optional<std::string> moduleFile(const Options& options) {
+  if (options.module.empty()) return std::string();
+  std::string error;
+  PlatformSession session;
+  const auto module = openNamedModule(session, options, error);
+  if (!module) {
+    say(error);
+    return std::nullopt;
+  }
+  return module->fileName();
+}
+
+std::vector<std::string> saverCommand(const Options& options, const std::string& module) {
   std::error_code error;
   std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
   if (error) self = "/proc/self/exe";
   std::vector<std::string> argv{self, "run", "--profile-app", options.profileApp};
-  if (!options.module.empty()) argv.push_back(options.module);
+  if (!module.empty()) argv.push_back(module);
   return argv;
 }
 
 // The lights that a killed or crashed saver left changed; quiet when none were.
 void restoreLights() {
-  std::string error;
-  const auto folder = leds::lightsFolder(error);
-  if (!folder || leds::keyboardsWithStateFiles(*folder).empty()) return;
-  std::string message;
-  leds::restoreSavedLights(message);
-  say(message);
+  if (const auto line = leds::restoreLightsLeftBehind()) say(*line);
 }
 
 // The lock lies where the lights' files do: never under a name in a shared folder that
@@ -133,6 +144,8 @@ void addIdleCommand(CLI::App& app, Options& options) {
 }
 
 int idleCommand(const Options& options) {
+  const std::optional<std::string> module = moduleFile(options);
+  if (!module) return exitFailure;
   idle::SessionLock lock;
   if (!takeLock(lock)) return exitFailure;
   const IdleTimes times = chooseTimes(options);
@@ -158,7 +171,7 @@ int idleCommand(const Options& options) {
   idle::LoopSetup setup;
   setup.source = probe.source.get();
   setup.power = power.get();
-  setup.saverCommand = saverCommand(options);
+  setup.saverCommand = saverCommand(options, *module);
   setup.times = machineTimes;
   setup.say = say;
   setup.restoreLights = restoreLights;

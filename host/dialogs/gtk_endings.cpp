@@ -34,7 +34,7 @@ gboolean runEndings(gpointer) {
 // Xlib ends the process when this returns; nothing may be called on the display.
 int xServerLost(Display* display) {
   const std::string line = std::string("dormivue: the X server ") + DisplayString(display) +
-                           " went away while the dialog was open\n";
+                           " went away while the window was open\n";
   const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
   (void)written;
   _exit(exitFailure);

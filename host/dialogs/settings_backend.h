@@ -4,8 +4,6 @@
 // window's thread, which is the host thread of the platform session.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -47,7 +45,8 @@ class SettingsBackend {
   virtual std::optional<dv::Picture> previewLights() = 0;
 
   // The row's own dialog through `presenter` (SAVER_CONFIGURE): 1 after OK, 0 after
-  // Cancel, DID_ERROR with the reason when it could not be shown.
+  // Cancel, DID_ERROR with the reason when it could not be shown. After OK, `error`
+  // says why when the profile did not keep the values.
   virtual ULONG configure(size_t row, dv::DialogPresenter& presenter, std::string& error) = 0;
 
   virtual std::optional<IdleSettings> idleSettings(std::string& problem) = 0;
@@ -56,9 +55,16 @@ class SettingsBackend {
   // systemctl --user enable or disable; false with what it said when it failed.
   virtual bool setIdleService(bool enabled, std::string& error) = 0;
 
-  // `dormivue run MODULE` as a child; the window waits for it. -1 with the reason
-  // when it could not be started.
-  virtual pid_t startFullScreen(size_t row, std::string& error) = 0;
+  // `dormivue run MODULE` as a child, which the window waits for: the descriptor that
+  // becomes readable when it ends, or -1 with the reason when it could not be started.
+  virtual int startFullScreen(size_t row, std::string& error) = 0;
+  // Once that descriptor is readable: empty when it ended well, else how it ended
+  // ("ended with status 1 (its messages are on the terminal)"), with the keyboard
+  // lights it may have left put back.
+  virtual std::string fullScreenEnded() = 0;
+  // Ends it as a key would have (SIGTERM), and waits for it; one that has not ended
+  // after 5 s is killed, and the keyboard lights it may have left are put back.
+  virtual void stopFullScreen() = 0;
 
   // A stop signal has arrived: the window closes.
   virtual bool stopRequested() const = 0;

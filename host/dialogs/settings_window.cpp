@@ -1,9 +1,6 @@
 #include "dialogs/settings_window.h"
 
-#include <signal.h>
-#include <sys/wait.h>
-
-#include <cerrno>
+#include <glib-unix.h>
 
 #include "dialogs/gtk_window_id.h"
 #include "dialogs/preview_area.h"
@@ -34,8 +31,7 @@ struct SettingsWindow::Parts {
   gulong paintHandler = 0;
   guint updates = 0;
   guint signalPoll = 0;
-  guint childWatch = 0;
-  pid_t child = -1;
+  guint fullScreenWatch = 0;  // not 0 while the full-screen preview runs
 };
 
 namespace {
@@ -66,7 +62,7 @@ void stopPreview(Parts& parts) {
 
 void startPreview(Parts& parts) {
   stopPreview(parts);
-  if (!parts.selected || parts.child >= 0) return;
+  if (!parts.selected || parts.fullScreenWatch != 0) return;
   std::string error;
   if (!parts.backend.startPreview(*parts.selected, PreviewArea::width, PreviewArea::height,
                                   error)) {
@@ -212,52 +208,46 @@ void configureClicked(GtkButton*, gpointer data) {
   std::string error;
   const ULONG result = parts.backend.configure(row, parts.presenter, error);
   parts.presenter.setOwner(nullptr);
-  if (result == DID_ERROR) say(parts, rowOf(parts, row).title + ": " + error);
+  const std::string& title = rowOf(parts, row).title;
+  if (result == DID_ERROR) say(parts, title + ": " + error);
+  if (result == 1) say(parts, title + (error.empty() ? ": stored" : ": not stored: " + error));
   // The dialog has a check box of its own for the enabled state.
   setBack(parts, parts.checks[row], rowOf(parts, row).enabled.value_or(false));
   if (!parts.closed) startPreview(parts);
 }
 
-void fullScreenEnded(GPid pid, gint status, gpointer data) {
+gboolean fullScreenEnded(gint, GIOCondition, gpointer data) {
   auto& parts = *static_cast<Parts*>(data);
-  g_spawn_close_pid(pid);
-  parts.child = -1;
-  parts.childWatch = 0;
+  parts.fullScreenWatch = 0;
   gtk_widget_set_sensitive(parts.toplevel, TRUE);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    say(parts, "The full-screen preview ended with " +
-                   (WIFEXITED(status) ? "status " + std::to_string(WEXITSTATUS(status))
-                                      : std::string("a signal")) +
-                   " (its messages are on the terminal)");
-  }
+  const std::string how = parts.backend.fullScreenEnded();
+  if (!how.empty()) say(parts, "The full-screen preview " + how);
   if (!parts.closed) startPreview(parts);
+  return G_SOURCE_REMOVE;
 }
 
 void fullScreenClicked(GtkButton*, gpointer data) {
   auto& parts = *static_cast<Parts*>(data);
-  if (!parts.selected || parts.child >= 0) return;
+  if (!parts.selected || parts.fullScreenWatch != 0) return;
   stopPreview(parts);
   std::string error;
-  const pid_t child = parts.backend.startFullScreen(*parts.selected, error);
-  if (child < 0) {
+  const int ended = parts.backend.startFullScreen(*parts.selected, error);
+  if (ended < 0) {
     say(parts, error);
     startPreview(parts);
     return;
   }
-  parts.child = child;
   gtk_widget_set_sensitive(parts.toplevel, FALSE);
-  parts.childWatch = g_child_watch_add(child, fullScreenEnded, &parts);
+  parts.fullScreenWatch = g_unix_fd_add(ended, G_IO_IN, fullScreenEnded, &parts);
 }
 
 // Ends the full-screen preview with the window: it gets the stop signal a user's key
 // would have been, and the window waits for it.
 void endFullScreen(Parts& parts) {
-  if (parts.child < 0) return;
-  g_source_remove(parts.childWatch);
-  kill(parts.child, SIGTERM);
-  while (waitpid(parts.child, nullptr, 0) < 0 && errno == EINTR) {
-  }
-  parts.child = -1;
+  if (parts.fullScreenWatch == 0) return;
+  g_source_remove(parts.fullScreenWatch);
+  parts.fullScreenWatch = 0;
+  parts.backend.stopFullScreen();
 }
 
 GtkWidget* makePreview(Parts& parts) {

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <memory>
 
-#include "idle/saver_child.h"
+#include "process/child_process.h"
 
 namespace host::idle {
 namespace {
@@ -55,7 +55,9 @@ class Loop {
   const LoopSetup& setup_;
   IdleMachine machine_;
   const Clock::time_point started_;
-  std::unique_ptr<SaverChild> saver_;
+  // A process of its own, so that every start loads the module afresh and a module
+  // that crashes takes only itself down.
+  std::unique_ptr<ChildProcess> saver_;
   bool finished_ = false;
   bool stopSeen_ = false;
 };
@@ -73,7 +75,7 @@ int Loop::pollTimeout() const {
 
 void Loop::startSaver() {
   std::string error;
-  saver_ = SaverChild::start(setup_.saverCommand, error);
+  saver_ = ChildProcess::start(setup_.saverCommand, error);
   if (!saver_) apply(machine_.saverEnded(now(), SaverEnd::failed, error));
 }
 

@@ -2,6 +2,7 @@
 // takes them, with its lock and state file, at the first set.
 #include "lights_choice.h"
 
+#include <filesystem>
 #include <optional>
 
 #include "console_lights.h"
@@ -232,6 +233,17 @@ bool restoreSavedLights(std::string& message) {
   return true;
 }
 
+std::optional<std::string> restoreLightsLeftBehind() {
+  std::string error;
+  const auto folder = lightsFolder(error);
+  if (!folder || keyboardsWithStateFiles(*folder).empty()) return std::nullopt;
+  std::string message;
+  restoreSavedLights(message);
+  return message;
+}
+
+// The lock keeps the look from meeting a run that drives the lights (a console
+// backend gives its lights back to the lock state when it closes).
 bool readRealLights(LightsReading& reading, std::string& message) {
   if (waylandOnly()) {
     message = "a Wayland session lets no program read the keyboard lights";

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "dormivue/host/lights.h"
@@ -50,6 +51,9 @@ std::unique_ptr<dv::KeyboardBackend> openLights(const std::string& kind, bool vi
 // (each file that did not come back is kept for another try). message: one line for
 // the user.
 bool restoreSavedLights(std::string& message);
+// The same after a saver child that was killed or crashed: the line to say, or nothing
+// when it left no state behind.
+std::optional<std::string> restoreLightsLeftBehind();
 
 // The real lights as they are now, read through the backend that "auto" chooses,
 // without changing them. False with a message when they cannot be read (no display

@@ -11,6 +11,7 @@ std::mutex trapLock;
 std::map<Display*, int> failureCounts;
 std::set<Display*> lostConnections;
 XErrorHandler previousHandler = nullptr;
+XIOErrorHandler previousIOHandler = nullptr;
 
 // Instead of Xlib's exit(): the host learns of the loss on its own connection and
 // stops the saver; until then every use of this one fails.
@@ -33,11 +34,25 @@ int countFailure(Display* display, XErrorEvent* event) {
   return passOn != nullptr ? passOn(display, event) : 0;
 }
 
+// Xlib's own handler of a lost connection ends the process before the exit handler
+// is asked: for our connections it is passed over, so that markLost follows.
+int passOverLoss(Display* display) {
+  XIOErrorHandler passOn = nullptr;
+  {
+    std::lock_guard guard(trapLock);
+    if (failureCounts.count(display) != 0) return 0;
+    passOn = previousIOHandler;
+  }
+  return passOn != nullptr ? passOn(display) : 0;
+}
+
 void watch(Display* display) {
   std::lock_guard guard(trapLock);
   // Set again at every connection: SDL, when it quits, puts back the handler it found.
   const XErrorHandler found = XSetErrorHandler(countFailure);
   if (found != countFailure) previousHandler = found;
+  const XIOErrorHandler foundIO = XSetIOErrorHandler(passOverLoss);
+  if (foundIO != passOverLoss) previousIOHandler = foundIO;
   failureCounts[display] = 0;
   XSetIOErrorExitHandler(display, markLost, nullptr);
 }

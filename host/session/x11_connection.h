@@ -1,7 +1,8 @@
-// Our connections to the X server (desktop capture, keyboard lights). Xlib reports a
-// failed request through one process-wide handler, whose default ends the process;
-// one trap counts the failures of our own connections instead and hands any other
-// connection's to the handler that was there before.
+// Our connections to the X server (desktop capture, keyboard lights, idle's watch).
+// Xlib reports a failed request, and a lost connection, through process-wide handlers
+// whose defaults end the process; one trap counts the failures of our own connections
+// instead and marks them lost, and hands any other connection's to the handler that
+// was there before.
 #pragma once
 
 #include <X11/Xlib.h>

@@ -1,14 +1,22 @@
 #include "settings/saver_settings.h"
 
+#include <cstdio>
+
 #include "dormivue/host/profile.h"
+#include "leds/lights_choice.h"
 #include "module_descriptions.h"
 #include "module_search.h"
-#include "settings/child_program.h"
 #include "settings/idle_service.h"
 #include "signals.h"
 #include "store_outcome.h"
 
 namespace host {
+namespace {
+
+// As long as idle gives its saver.
+constexpr int fullScreenStopMillis = 5000;
+
+}  // namespace
 
 SaverSettings::SaverSettings(HAB anchorBlock, std::string profileApp, std::string program)
     : anchorBlock_(anchorBlock), profileApp_(std::move(profileApp)), program_(std::move(program)) {
@@ -82,11 +90,14 @@ std::optional<dv::Picture> SaverSettings::previewLights() {
 ULONG SaverSettings::configure(size_t row, dv::DialogPresenter& presenter, std::string& error) {
   auto module = loadRow(row, error);
   if (!module) return DID_ERROR;
+  const StoreWatch watch(profileApp_, module->resourceTitle());
   dv::setDialogPresenter(&presenter);
   const ULONG result = module->configure();
   dv::setDialogPresenter(nullptr);
   if (result == DID_ERROR) error = "the dialog could not be shown: " + dv::lastDialogError();
   if (result == 1) {
+    // The dialog closes with 1 whatever became of its write.
+    error = watch.whyNotStored().value_or("");
     const std::optional<ULONG> enabled = module->queryEnabled();
     if (enabled) rows_[row].enabled = *enabled != 0;
   }
@@ -109,12 +120,40 @@ bool SaverSettings::setIdleService(bool enabled, std::string& error) {
   return host::setIdleService(enabled, error);
 }
 
-pid_t SaverSettings::startFullScreen(size_t row, std::string& error) {
+int SaverSettings::startFullScreen(size_t row, std::string& error) {
   if (row >= rows_.size()) {
     error = "no such module";
     return -1;
   }
-  return startChild({program_, "run", "--profile-app", profileApp_, paths_[row]}, error);
+  fullScreen_ =
+      ChildProcess::start({program_, "run", "--profile-app", profileApp_, paths_[row]}, error);
+  return fullScreen_ ? fullScreen_->fd() : -1;
+}
+
+std::string SaverSettings::fullScreenEnded() {
+  ChildStatus status;
+  if (!fullScreen_ || !fullScreen_->reap(status)) return "";
+  fullScreen_.reset();
+  if (status.exitCode == 0) return "";
+  // A run that did not end well may have left the real lights as its module set them.
+  const std::optional<std::string> lights = leds::restoreLightsLeftBehind();
+  return describeStatus(status) + " (its messages are on the terminal)" +
+         (lights ? "; " + *lights : "");
+}
+
+void SaverSettings::stopFullScreen() {
+  if (!fullScreen_) return;
+  ChildStatus status;
+  if (fullScreen_->stopWithin(fullScreenStopMillis, status)) {
+    std::fprintf(stderr,
+                 "dormivue: the full-screen preview did not stop within %d s of SIGTERM and "
+                 "was killed\n",
+                 fullScreenStopMillis / 1000);
+    if (const auto line = leds::restoreLightsLeftBehind()) {
+      std::fprintf(stderr, "dormivue: %s\n", line->c_str());
+    }
+  }
+  fullScreen_.reset();
 }
 
 bool SaverSettings::stopRequested() const {

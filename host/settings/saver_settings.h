@@ -8,6 +8,7 @@
 
 #include "dialogs/settings_backend.h"
 #include "dormivue/platform.h"
+#include "process/child_process.h"
 #include "settings/preview_run.h"
 
 namespace host {
@@ -30,7 +31,9 @@ class SaverSettings : public SettingsBackend {
   bool storeIdleSettings(const IdleSettings& settings, std::string& error) override;
   ServiceState idleService() override;
   bool setIdleService(bool enabled, std::string& error) override;
-  pid_t startFullScreen(size_t row, std::string& error) override;
+  int startFullScreen(size_t row, std::string& error) override;
+  std::string fullScreenEnded() override;
+  void stopFullScreen() override;
   bool stopRequested() const override;
 
  private:
@@ -43,6 +46,7 @@ class SaverSettings : public SettingsBackend {
   std::vector<ModuleRow> rows_;
   std::vector<std::string> paths_;  // each row's module file
   std::unique_ptr<PreviewRun> preview_;
+  std::unique_ptr<ChildProcess> fullScreen_;
 };
 
 }  // namespace host

@@ -7,6 +7,7 @@
 #include "changed_box.h"
 #include "dormivue/host/picture.h"
 #include "program_run.h"
+#include "saver_process.h"
 #include "weston_server.h"
 #include "x_typist.h"
 #include "xvfb_server.h"
@@ -89,6 +90,42 @@ TEST_F(SettingsOnX, AStopSignalAlsoEndsWhatTheWindowOpened) {
     EXPECT_TRUE(dvtest::waitUntil(
         [&] { return dvtest::findWindowNamed(server_->connection(), c.opens) == 0; }));
   }
+}
+
+// However the program ends, the full-screen preview it runs ends with it.
+TEST_F(SettingsOnX, AFullScreenPreviewEndsWithTheProgramKilled) {
+  const pid_t running = start();
+  const unsigned long window = waitForWindow(running, title);
+  ASSERT_NE(window, 0u);
+  dvtest::Typist typist(server_->display());
+  typist.focus(window);
+  typist.chord(XK_Alt_L, XK_f);
+  ASSERT_NE(waitForWindow(running, "Dormivue"), 0u);
+  const pid_t preview = dvtest::saverOf(running);
+  ASSERT_NE(preview, 0);
+  kill(running, SIGKILL);
+  EXPECT_EQ(dvtest::waitDormivue(folder_, running, 60).signal, SIGKILL);
+  const bool ended = dvtest::waitUntil([&] { return !dvtest::processRuns(preview); });
+  if (!ended) kill(preview, SIGKILL);
+  EXPECT_TRUE(ended) << "the full-screen preview outlived the settings program";
+}
+
+TEST(SettingsOnAnXServerThatGoes, SaysSoInOneLineAndEndsWithStatus1) {
+  dvtest::XvfbServer xvfb(1024, 768);
+  ASSERT_FALSE(xvfb.display().empty()) << xvfb.error();
+  dvtest::ScratchFolder folder;
+  auto env = gtkEnvironment();
+  env["DISPLAY"] = xvfb.display();
+  env["WAYLAND_DISPLAY"] = "";
+  const pid_t running = dvtest::startDormivue(folder, {"settings"}, env);
+  ASSERT_TRUE(dvtest::waitUntil([&] {
+    return dvtest::findWindowNamed(xvfb.connection(), title) != 0 || !dvtest::processAlive(running);
+  }));
+  xvfb.end();
+  const dvtest::ProgramResult finished = dvtest::waitDormivue(folder, running, 60);
+  EXPECT_EQ(finished.exitCode, 1);
+  EXPECT_EQ(finished.err,
+            "dormivue: the X server " + xvfb.display() + " went away while the window was open\n");
 }
 
 TEST(SettingsWithoutDisplay, SaysSoInOneLine) {

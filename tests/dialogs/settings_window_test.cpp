@@ -1,5 +1,7 @@
 // The settings window on an Xvfb of the test's own, with the modules of this build
 // running in its preview, clicked and typed at through XTest as a user would.
+#include <signal.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -23,6 +25,7 @@
 #include "light_strip.h"
 #include "platform_session.h"
 #include "program_run.h"
+#include "saver_process.h"
 #include "settings/saver_settings.h"
 #include "x_typist.h"
 #include "xvfb_server.h"
@@ -93,7 +96,10 @@ extern "C" const char* __tsan_default_suppressions() {
          "called_from_lib:libxkbcommon.so\n"
          "called_from_lib:libGLX.so\n"
          "called_from_lib:libGLdispatch.so\n"
-         "called_from_lib:libEGL.so\n";
+         "called_from_lib:libEGL.so\n"
+         // Xlib gives a display's lock back in a tail call from the call that set its
+         // exit handler, which the sanitizer then counts as ours.
+         "mutex:host::x11::adoptDisplay\n";
 }
 #endif
 
@@ -200,7 +206,7 @@ class SettingsWindowTest : public ::testing::Test {
     dv::JournalHeader header;
     std::string error;
     ASSERT_TRUE(dv::openJournal(journal(), header, error)) << error;
-    TestSettings settings(session_.anchorBlock(), "Dormivue", dvtest::dormivueProgram());
+    TestSettings settings(session_.anchorBlock(), "Dormivue", fullScreenProgram_);
     auto window = host::SettingsWindow::open(settings, error);
     ASSERT_NE(window, nullptr) << error;
     Events events;
@@ -264,6 +270,7 @@ class SettingsWindowTest : public ::testing::Test {
 
   static inline dvtest::XvfbServer* server_ = nullptr;
   dvtest::ScratchFolder folder_;
+  std::string fullScreenProgram_ = dvtest::dormivueProgram();
   host::PlatformSession session_;
   std::vector<host::MessageBoxRecord> messageBoxes_;
 };
@@ -571,6 +578,67 @@ TEST_F(SettingsWindowTest, PreviewFullScreenRunsTheModuleUntilAKeyThenPreviewsAg
   EXPECT_EQ(restarted, astrevo);
 }
 
+// A full-screen preview that hangs on its stop is killed: the window still closes.
+TEST_F(SettingsWindowTest, AFullScreenPreviewThatIgnoresSigtermIsKilledAndTheWindowCloses) {
+  const std::string pidFile = folder_.file("preview.pid");
+  fullScreenProgram_ = folder_.file("stubborn-run");
+  std::ofstream(fullScreenProgram_)
+      << "#!/bin/sh\ntrap '' TERM\necho $$ >" << pidFile << ".new && mv " << pidFile << ".new "
+      << pidFile << "\nexec sleep 1000\n";
+  std::filesystem::permissions(fullScreenProgram_, std::filesystem::perms::owner_all);
+  pid_t preview = 0;
+  std::atomic<bool> closed{false};
+  bool rescued = false;
+  std::thread rescue;
+  runWhile([&](Typist& typist, Events& events) {
+    if (!opened(events)) return false;
+    typist.click(events.layout.window, events.layout.fullScreen.x, events.layout.fullScreen.y);
+    if (!dvtest::waitUntil([&] { return !dvtest::readFile(pidFile).empty(); })) return false;
+    preview = std::stoi(dvtest::readFile(pidFile));
+    // Else a window that waits for ever would hold the test with it.
+    rescue = std::thread([&] {
+      if (dvtest::waitUntil([&] { return closed.load(); })) return;
+      rescued = true;
+      kill(preview, SIGKILL);
+    });
+    return true;  // and the window is closed
+  });
+  closed = true;
+  if (rescue.joinable()) rescue.join();
+  ASSERT_NE(preview, 0);
+  EXPECT_FALSE(rescued) << "the window waited for a preview that ignored SIGTERM";
+  EXPECT_FALSE(dvtest::processRuns(preview));
+}
+
+// A full-screen Ledwink drives the real lights; killed, it leaves them for the window
+// to put back.
+TEST_F(SettingsWindowTest, AFullScreenPreviewThatIsKilledIsSaidAndItsLightsPutBack) {
+  // Each keyboard has a state file of its own: dormivue-leds-KEYBOARD.state.
+  const auto lightsStateLeft = [] {
+    for (const auto& entry : std::filesystem::directory_iterator(dvtest::privateRuntimeDir())) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("dormivue-leds-") && name.ends_with(".state")) return true;
+    }
+    return false;
+  };
+  std::string said;
+  runWhile([&](Typist& typist, Events& events) {
+    if (!opened(events) || !select(typist, events, ledwink)) return false;
+    typist.click(events.layout.window, events.layout.fullScreen.x, events.layout.fullScreen.y);
+    if (!dvtest::waitUntil(lightsStateLeft)) return false;
+    const pid_t preview = dvtest::saverOf(getpid(), "run");
+    if (preview == 0) return false;
+    kill(preview, SIGKILL);
+    const auto status = events.next(Event::Kind::status);
+    said = status ? status->text : "";
+    return events.nextPreview() == ledwink && closeWindow(typist, events);
+  });
+  EXPECT_EQ(said,
+            "The full-screen preview was killed by signal 9 (Killed) (its messages are on the "
+            "terminal); the keyboard lights are back as they were");
+  EXPECT_FALSE(lightsStateLeft()) << "the lights were left as the preview set them";
+}
+
 TEST_F(SettingsWindowTest, AModuleThatCannotBeLoadedShowsWhyAndCannotBeTicked) {
   const std::string extra = folder_.file("modules");
   std::filesystem::create_directory(extra);
@@ -608,20 +676,35 @@ TEST_F(SettingsWindowTest, AnEnabledStateThatCannotBeStoredSaysWhyAndStaysAsItWa
   EXPECT_EQ(state, "enabled");
 }
 
-TEST_F(SettingsWindowTest, ConfigureThenOkStoresTheValuesAndRestartsThePreview) {
-  std::vector<size_t> previews;
-  runWhile([&](Typist& typist, Events& events) {
-    if (!opened(events) || !select(typist, events, astrevo)) return false;
-    typist.click(events.layout.window, events.layout.configure.x, events.layout.configure.y);
-    const auto dialog = events.next(Event::Kind::dialog);
-    if (!dialog) return false;
-    typist.focus(dialog->window);
-    typist.type("20");
-    if (!typist.pressAndWaitUnmapped(dialog->window, XK_Return)) return false;
-    previews.push_back(events.nextPreview().value_or(SIZE_MAX));
-    return closeWindow(typist, events);
-  });
-  EXPECT_EQ(previews, std::vector<size_t>{astrevo});
-  const std::string shown = dvtest::runDormivue(folder_, {"profile"}).out;
-  EXPECT_NE(shown.find("starCount=20"), std::string::npos) << shown;
+// OK's values are stored, or said not to be, and the preview starts again either way.
+TEST_F(SettingsWindowTest, ConfigureThenOkStoresTheValuesOrSaysWhyNotAndRestartsThePreview) {
+  const struct {
+    bool storeFails;
+    std::string starCount;  // typed into the dialog
+    const char* said;
+  } cases[] = {{false, "20", "Astrevo: stored"},
+               {true, "30", "Astrevo: not stored: an injected fault"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    std::vector<size_t> previews;
+    bool said = false;
+    runWhile([&](Typist& typist, Events& events) {
+      if (!opened(events) || !select(typist, events, astrevo)) return false;
+      typist.click(events.layout.window, events.layout.configure.x, events.layout.configure.y);
+      const auto dialog = events.next(Event::Kind::dialog);
+      if (!dialog) return false;
+      if (c.storeFails) dv::injectFault(dv::Fault::profileWrite, 1);
+      typist.focus(dialog->window);
+      typist.type(c.starCount);
+      if (!typist.pressAndWaitUnmapped(dialog->window, XK_Return)) return false;
+      said = statusSays(events, c.said);
+      previews.push_back(events.nextPreview().value_or(SIZE_MAX));
+      return closeWindow(typist, events);
+    });
+    dv::clearFaults();
+    EXPECT_TRUE(said);
+    EXPECT_EQ(previews, std::vector<size_t>{astrevo});
+    const std::string shown = dvtest::runDormivue(folder_, {"profile"}).out;
+    EXPECT_EQ(shown.find("starCount=" + c.starCount) != std::string::npos, !c.storeFails) << shown;
+  }
 }

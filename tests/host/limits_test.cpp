@@ -237,7 +237,7 @@ TEST(DialogFaults, TheXServerGoingAwayIsSaidInOneLine) {
   const auto result = dvtest::waitDormivue(folder, pid, 30);
   EXPECT_EQ(result.exitCode, 1) << result.err;
   EXPECT_THAT(dvtest::lines(result.err),
-              testing::ElementsAre(HasSubstr("went away while the dialog was open")));
+              testing::ElementsAre(HasSubstr("went away while the window was open")));
 }
 
 // Opened without waiting and refused: a FIFO would hold open() for ever, where no
@@ -256,16 +256,19 @@ TEST(RegularFiles, AFifoWhereAFileBelongsIsRefusedAtOnce) {
     return args;
   };
   const Case cases[] = {
-      {"profile: list", "profile.db", {"list"}, "is a FIFO, not a file"},
-      {"profile: profile", "profile.db", {"profile"}, "is a FIFO, not a file"},
-      {"profile: enable", "profile.db", {"enable", "boxmover"}, "is a FIFO, not a file"},
+      {"profile: list", "profile.db", {"list"}, "cannot be opened: it is a named pipe"},
+      {"profile: profile", "profile.db", {"profile"}, "cannot be opened: it is a named pipe"},
+      {"profile: enable",
+       "profile.db",
+       {"enable", "boxmover"},
+       "cannot be opened: it is a named pipe"},
       {"profile: configure",
        "profile.db",
        {"configure", "bounce", "--set", "speed=1"},
-       "is a FIFO, not a file"},
-      {"profile: record", "profile.db", record, "is a FIFO, not a file"},
-      {"the profile's log", "profile.db-wal", {"profile"}, "-wal beside it is a FIFO"},
-      {"the profile's index", "profile.db-shm", {"list"}, "-shm beside it is a FIFO"},
+       "cannot be opened: it is a named pipe"},
+      {"profile: record", "profile.db", record, "cannot be opened: it is a named pipe"},
+      {"the profile's log", "profile.db-wal", {"profile"}, "-wal beside it is a named pipe"},
+      {"the profile's index", "profile.db-shm", {"list"}, "-shm beside it is a named pipe"},
       {"--desktop", "desktop.png", with({"--desktop", "@/desktop.png"}), "not a regular file"},
       {"-o", "a.gif", with({"-o", "@/a.gif"}), "no program reads it"},
       {"--trace", "trace.jsonl", with({"--trace", "@/trace.jsonl"}), "no program reads it"},

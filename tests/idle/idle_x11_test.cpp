@@ -10,7 +10,9 @@
 #include <X11/Xlib.h>
 #include <fcntl.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "fake_input.h"
 #include "program_run.h"
@@ -37,13 +39,17 @@ std::string watchingLine(const char* what) {
          "; the saver starts after 1 s without input";
 }
 
+pid_t startShowingBoxmover(const ScratchFolder& folder, const dvtest::XvfbServer& xvfb) {
+  return dvtest::startDormivue(folder, {"idle", "--module", dvtest::boxmoverPath()},
+                               idleEnvironment(xvfb.display()));
+}
+
 TEST(IdleX11, TheSaverStartsWhenQuietStopsAtEachInputAndStartsAgain) {
   if (!dvtest::XvfbServer::installed()) GTEST_SKIP() << "no Xvfb";
   dvtest::XvfbServer xvfb(640, 480);
   ASSERT_FALSE(xvfb.display().empty()) << xvfb.error();
   ScratchFolder folder;
-  const pid_t daemon = dvtest::startDormivue(folder, {"idle", "--module", dvtest::boxmoverPath()},
-                                             idleEnvironment(xvfb.display()));
+  const pid_t daemon = startShowingBoxmover(folder, xvfb);
   pid_t saver = 0;
   for (const dvtest::FakeInput& input : dvtest::fakeInputs) {
     SCOPED_TRACE(input.name);
@@ -66,6 +72,47 @@ TEST(IdleX11, TheSaverStartsWhenQuietStopsAtEachInputAndStartsAgain) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], watchingLine("MIT-SCREEN-SAVER (the X server's idle time)"));
   EXPECT_EQ(result.err.find("dormivue: the saver"), std::string::npos) << result.err;
+}
+
+TEST(IdleX11, TheXServerGoingAwayEndsIdleWithOneLineAndTheSaverWithIt) {
+  if (!dvtest::XvfbServer::installed()) GTEST_SKIP() << "no Xvfb";
+  dvtest::XvfbServer xvfb(640, 480);
+  ASSERT_FALSE(xvfb.display().empty()) << xvfb.error();
+  ScratchFolder folder;
+  const pid_t daemon = startShowingBoxmover(folder, xvfb);
+  ASSERT_TRUE(dvtest::waitUntil([&] { return saverOf(daemon) != 0; }));
+  const pid_t saver = saverOf(daemon);
+  xvfb.end();
+  const auto result = dvtest::waitDormivue(folder, daemon);
+  EXPECT_EQ(result.exitCode, 1);
+  // The saver, which may not have reached the server yet, says its own lines.
+  const auto lines = dvtest::lines(result.err);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "dormivue: the X server went away; idle ends"),
+            lines.end())
+      << result.err;
+  for (const std::string& line : lines) EXPECT_EQ(line.rfind("dormivue: ", 0), 0u) << line;
+  EXPECT_NE(kill(saver, 0), 0) << "the saver outlived its daemon";
+}
+
+// Said at once, as run says it, and not at each quiet spell of the session.
+TEST(IdleX11, AModuleThatCannotBeLoadedIsSaidAtStartAndIdleEnds) {
+  if (!dvtest::XvfbServer::installed()) GTEST_SKIP() << "no Xvfb";
+  dvtest::XvfbServer xvfb(640, 480);
+  ASSERT_FALSE(xvfb.display().empty()) << xvfb.error();
+  ScratchFolder folder;
+  const std::string notALibrary = folder.file("letter.so");
+  std::ofstream(notALibrary) << "a letter";
+  auto env = idleEnvironment(xvfb.display());
+  env["DORMIVUE_IDLE_TIMEOUT_SECONDS"] = "3600";
+  for (const std::string& module : {std::string("nosuch"), folder.file("none.so"), notALibrary}) {
+    SCOPED_TRACE(module);
+    const pid_t daemon = dvtest::startDormivue(folder, {"idle", "--module", module}, env);
+    const auto result = dvtest::waitDormivue(folder, daemon, 30);
+    EXPECT_EQ(result.exitCode, 1);
+    const auto lines = dvtest::lines(result.err);
+    ASSERT_EQ(lines.size(), 1u) << result.err;
+    EXPECT_EQ(lines[0].rfind("dormivue: cannot load module " + module + ": ", 0), 0u) << lines[0];
+  }
 }
 
 // Without XDG_RUNTIME_DIR the lock lies in a 0700 folder of the user's own, not under a

@@ -3,6 +3,7 @@
 // not, and every write leaves its outcome for the host to report.
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -103,6 +104,14 @@ TEST_F(ProfileFailureTest, EachKindSaysItselfAndKeepsItsRuleForTheNextCall) {
        [](const std::filesystem::path& folder) {
          const std::string file = pathIn(folder, "profile.db");
          std::filesystem::create_directory(file);
+         return Spoiled{file, [file] { std::filesystem::remove(file); }};
+       },
+       true},
+      // Opened as a file, it would wait for a writer for ever, the stop signals with it.
+      {"a named pipe", ProfileFailure::cannotOpen, " cannot be opened: it is a named pipe;",
+       [](const std::filesystem::path& folder) {
+         const std::string file = pathIn(folder, "profile.db");
+         EXPECT_EQ(mkfifo(file.c_str(), 0600), 0);
          return Spoiled{file, [file] { std::filesystem::remove(file); }};
        },
        true},

@@ -108,7 +108,12 @@ void XvfbServer::start(const std::vector<std::string>& options, const std::strin
 }
 
 XvfbServer::~XvfbServer() {
+  end();
+}
+
+void XvfbServer::end() {
   if (connection_ != nullptr) XCloseDisplay(connection_);
+  connection_ = nullptr;
   stop();
 }
 

@@ -34,6 +34,9 @@ class XvfbServer {
   const std::string& error() const { return error_; }
   // The test's own connection to the server.
   Display* connection() const { return connection_; }
+  // Ends the server under its clients, as a crash or the session's end would; the
+  // test's own connection is closed first.
+  void end();
 
  private:
   void start(const std::vector<std::string>& options, const std::string& hostDisplay);

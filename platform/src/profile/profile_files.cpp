@@ -23,21 +23,17 @@ bool writable(const std::string& path) {
 }
 
 const char* kindOf(mode_t mode) {
-  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a named pipe";
   if (S_ISSOCK(mode)) return "a socket";
   return "a device";
-}
-
-// Folders and the like are left to SQLite, which refuses them without waiting.
-bool blocksOrIsNoFile(mode_t mode) {
-  return S_ISFIFO(mode) || S_ISCHR(mode) || S_ISBLK(mode) || S_ISSOCK(mode);
 }
 
 bool besideIsNoFile(const std::string& file, const char* suffix, std::string& reason) {
   struct stat info;
   const std::string beside = file + suffix;
-  if (stat(beside.c_str(), &info) != 0 || !blocksOrIsNoFile(info.st_mode)) return false;
-  reason = beside + " beside it is " + kindOf(info.st_mode) + ", not a file";
+  if (stat(beside.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return false;
+  reason = beside + " beside it is " + kindOf(info.st_mode);
   return true;
 }
 
@@ -58,11 +54,12 @@ bool beginsAsDatabase(int fd) {
 }  // namespace
 
 ProfileFileKind examineProfileFile(const std::string& file, std::string& reason) {
-  // Without O_NONBLOCK the open of a FIFO waits for a writer; a device may have
-  // effects of its own on open, so it is looked at first.
+  // Without O_NONBLOCK the open of a named pipe waits for a writer; a device may have
+  // effects of its own on open, and SQLite would make its journals beside it: anything
+  // but a file is looked at first and never opened.
   struct stat info;
-  if (stat(file.c_str(), &info) == 0 && blocksOrIsNoFile(info.st_mode)) {
-    reason = "it is " + std::string(kindOf(info.st_mode)) + ", not a file";
+  if (stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    reason = "it is " + std::string(kindOf(info.st_mode));
     return ProfileFileKind::notAFile;
   }
   if (besideIsNoFile(file, "-wal", reason) || besideIsNoFile(file, "-shm", reason)) {
@@ -74,10 +71,8 @@ ProfileFileKind examineProfileFile(const std::string& file, std::string& reason)
   const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   const bool database = !regular || beginsAsDatabase(fd);
   close(fd);
-  if (regular || S_ISDIR(info.st_mode)) {
-    return database ? ProfileFileKind::usable : ProfileFileKind::notDatabase;
-  }
-  reason = "it is " + std::string(kindOf(info.st_mode)) + ", not a file";
+  if (regular) return database ? ProfileFileKind::usable : ProfileFileKind::notDatabase;
+  reason = "it is " + std::string(kindOf(info.st_mode));
   return ProfileFileKind::notAFile;
 }
 
@@ -117,7 +112,6 @@ std::string whyReadOnly(const std::string& file) {
 
 std::string whyNotOpened(const std::string& file) {
   struct stat info {};
-  if (stat(file.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return "it is a folder";
   const std::string folder = folderOf(file);
   if (stat(folder.c_str(), &info) != 0) {
     if (errno == ENOENT) return "its folder " + folder + " does not exist";

@@ -9,7 +9,7 @@ namespace dv::profile {
 
 enum class ProfileFileKind {
   usable,       // a database, an empty or missing file, or one that cannot be read
-  notAFile,     // the file, its -wal or its -shm is a FIFO, a device or a socket
+  notAFile,     // the file, its -wal or its -shm is a folder, a named pipe, a device or a socket
   notDatabase,  // bytes that do not begin as an SQLite database
 };
 
@@ -32,8 +32,8 @@ void healSideFiles(const std::string& file);
 // be written", "FILE-shm belongs to another user"; empty when nothing says so.
 std::string whyReadOnly(const std::string& file);
 
-// Why no database can be opened there ("it is a folder", "its folder F does not
-// exist", "there is none, and its folder cannot be written"); empty when nothing says so.
+// Why no database can be opened there ("its folder F does not exist", "there is none,
+// and its folder cannot be written"); empty when nothing says so.
 std::string whyNotOpened(const std::string& file);
 
 }  // namespace dv::profile
