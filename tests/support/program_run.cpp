@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,8 +32,15 @@ std::string makeTemporaryFolder(const char* prefix) {
   return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
 }
 
+constexpr uid_t nobody = 65534;
+
+bool asNobody(const ChildSetup& setup) {
+  return setup.unprivileged && geteuid() == 0;
+}
+
 std::vector<std::string> environmentFor(const ScratchFolder& folder,
-                                        const std::map<std::string, std::string>& extra) {
+                                        const std::map<std::string, std::string>& extra,
+                                        const std::string& runtimeDir = privateRuntimeDir()) {
   std::map<std::string, std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
@@ -40,7 +48,7 @@ std::vector<std::string> environmentFor(const ScratchFolder& folder,
     if (equals != std::string::npos) env[entry.substr(0, equals)] = entry.substr(equals + 1);
   }
   env["USER_INI"] = folder.file(profileName);
-  env["XDG_RUNTIME_DIR"] = privateRuntimeDir();
+  env["XDG_RUNTIME_DIR"] = runtimeDir;
   env.erase("DORMIVUE_MODULE_PATH");
   for (const auto& [key, value] : extra) env[key] = value;
   std::vector<std::string> out;
@@ -58,9 +66,16 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
 // Only async-signal-safe calls between fork and exec: the test program has threads.
 pid_t forkWith(const ScratchFolder& folder, const std::vector<std::string>& args,
                const ChildSetup& setup, const std::map<std::string, std::string>& extraEnv) {
+  const bool unprivileged = asNobody(setup);
   std::vector<std::string> argv{DV_DORMIVUE_PROGRAM};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<std::string> env = environmentFor(folder, extraEnv);
+  std::vector<std::string> env = unprivileged
+                                     ? environmentFor(folder, extraEnv, unprivilegedRuntimeDir())
+                                     : environmentFor(folder, extraEnv);
+  if (unprivileged) {
+    for (std::string& word : argv) word = inUnprivilegedCopy(word);
+    for (std::string& entry : env) entry = inUnprivilegedCopy(entry);
+  }
   auto argvPointers = pointersTo(argv);
   auto envPointers = pointersTo(env);
   const std::string out = folder.file(outName);
@@ -97,8 +112,8 @@ pid_t forkWith(const ScratchFolder& folder, const std::vector<std::string>& args
     // Ignored, a write beyond the limit fails with EFBIG as on a full disk.
     signal(SIGXFSZ, SIG_IGN);
   }
-  if (setup.unprivileged && geteuid() == 0) {
-    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+  if (unprivileged) {
+    if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(126);
   }
   execve(argvPointers[0], argvPointers.data(), envPointers.data());
   _exit(127);
@@ -135,21 +150,80 @@ namespace {
 
 // Removed as the test program ends.
 struct RuntimeFolder {
-  RuntimeFolder() : path(makeTemporaryFolder("dormivue-runtime-")) {
-    if (!path.empty()) fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace);
+  explicit RuntimeFolder(uid_t owner = geteuid()) : path(makeTemporaryFolder("dormivue-runtime-")) {
+    if (path.empty()) return;
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace);
+    if (owner != geteuid() && chown(path.c_str(), owner, owner) != 0) {
+      fs::remove(path);
+      path.clear();
+    }
   }
   ~RuntimeFolder() {
     std::error_code error;
     if (!path.empty()) fs::remove_all(path, error);
   }
-  const std::string path;
+  std::string path;
 };
+
+// Removed as the test program ends.
+struct MadeCopy : UnprivilegedCopy {
+  MadeCopy() {
+    const std::string command =
+        "CMAKE='" DV_CMAKE_COMMAND "' sh '" DV_UNPRIVILEGED_COPY_SCRIPT "' '" DV_BUILD_DIR "' 2>&1";
+    FILE* script = popen(command.c_str(), "r");
+    if (script == nullptr) {
+      error = "unprivileged copy: cannot start " DV_UNPRIVILEGED_COPY_SCRIPT;
+      return;
+    }
+    std::string said;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, script)) > 0;) said.append(buffer, n);
+    const int status = pclose(script);
+    while (!said.empty() && said.back() == '\n') said.pop_back();
+    if (status == 0 && said.find('\n') == std::string::npos && !said.empty()) {
+      folder = said;
+    } else {
+      error = said.empty() ? "unprivileged copy: " DV_UNPRIVILEGED_COPY_SCRIPT " failed" : said;
+    }
+  }
+  ~MadeCopy() {
+    std::error_code ignored;
+    if (!folder.empty()) fs::remove_all(folder, ignored);
+  }
+};
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
 
 }  // namespace
 
 const std::string& privateRuntimeDir() {
   static const RuntimeFolder folder;
   return folder.path;
+}
+
+const std::string& unprivilegedRuntimeDir() {
+  if (geteuid() != 0) return privateRuntimeDir();
+  static const RuntimeFolder folder(nobody);
+  return folder.path;
+}
+
+const UnprivilegedCopy& unprivilegedCopy() {
+  static const MadeCopy copy;
+  return copy;
+}
+
+std::string inUnprivilegedCopy(const std::string& text) {
+  const std::string& copy = unprivilegedCopy().folder;
+  if (copy.empty()) return text;
+  std::string result = text;
+  // The build tree first: it may lie inside the source tree.
+  replaceAll(result, DV_BUILD_DIR "/", copy + "/");
+  replaceAll(result, DV_SOURCE_DIR "/", copy + "/source/");
+  return result;
 }
 
 std::string unfinishedFile(const ScratchFolder& folder, const std::string& name) {
@@ -248,6 +322,10 @@ ProgramResult runDormivueWith(const ScratchFolder& folder, const std::vector<std
                               const std::map<std::string, std::string>& env) {
   std::error_code ignored;
   std::filesystem::remove(folder.file(errName), ignored);
+  if (asNobody(setup) && unprivilegedCopy().folder.empty()) {
+    std::ofstream(folder.file(errName)) << unprivilegedCopy().error << "\n";
+    return waitDormivue(folder, -1);
+  }
   return waitDormivue(folder, forkWith(folder, args, setup, env));
 }
 

@@ -70,11 +70,31 @@ struct ChildSetup {
   bool closeStderr = false;
   long long fileSizeLimit = -1;  // bytes a file may grow to, as on a full disk; -1: none
   bool stdoutUnread = false;     // stdout a pipe that nobody reads (SIGPIPE ignored)
-  bool unprivileged = false;     // as root: run as nobody (65534), whom file modes bind
+  // As root: run as nobody (65534), whom file modes bind, the program and every path into
+  // the build or source tree in `args` and `env` taken from unprivilegedCopy(), and with
+  // a runtime folder of nobody's own (unless `env` names one). As anyone else: no change.
+  bool unprivileged = false;
 };
 ProgramResult runDormivueWith(const ScratchFolder& folder, const std::vector<std::string>& args,
                               const ChildSetup& setup,
                               const std::map<std::string, std::string>& env = {});
+
+// The build's programs where an unprivileged user can run them, wherever the build tree
+// is (a clone in a 0700 home is out of nobody's reach): made on first use by
+// tests/support/unprivileged_copy.sh, which says what the copy holds, shared by every
+// run of the test program, and removed as the program ends. `folder` is empty when it
+// could not be made, and `error` then says why.
+struct UnprivilegedCopy {
+  std::string folder;
+  std::string error;
+};
+const UnprivilegedCopy& unprivilegedCopy();
+// `text` with every path into the build tree or the source tree made the copy's path of
+// the same file: a program, a module, a file the copy holds of the source tree.
+std::string inUnprivilegedCopy(const std::string& text);
+// A runtime folder (XDG_RUNTIME_DIR) of nobody's own, 0700; made on first use, removed
+// at exit. As anyone but root it is privateRuntimeDir().
+const std::string& unprivilegedRuntimeDir();
 
 // Polls `ready` every 20 ms up to the bound; true once it held. The bound only ends a
 // test that has already failed: what it waits for is an event, not an amount of time.
