@@ -27,11 +27,6 @@ constexpr const char* profileName = "profile.db";
 constexpr const char* outName = ".stdout";
 constexpr const char* errName = ".stderr";
 
-std::string makeTemporaryFolder(const char* prefix) {
-  std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
-  return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-}
-
 constexpr uid_t nobody = 65534;
 
 bool asNobody(const ChildSetup& setup) {
@@ -129,16 +124,9 @@ std::string boxmoverPath() {
   return std::string(DV_HOST_TEST_MODULE_DIR) + "/boxmover.so";
 }
 
-ScratchFolder::ScratchFolder() : path_(makeTemporaryFolder("dormivue-test-")) {}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code error;
-  if (!path_.empty()) fs::remove_all(path_, error);
-}
-
 std::vector<std::string> ScratchFolder::files() const {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(path_)) {
+  for (const auto& entry : fs::directory_iterator(path())) {
     const std::string name = entry.path().filename().string();
     if (name.rfind(profileName, 0) == 0 || name == outName || name == errName) continue;
     names.push_back(name);
@@ -148,21 +136,15 @@ std::vector<std::string> ScratchFolder::files() const {
 
 namespace {
 
-// Removed as the test program ends.
-struct RuntimeFolder {
-  explicit RuntimeFolder(uid_t owner = geteuid()) : path(makeTemporaryFolder("dormivue-runtime-")) {
-    if (path.empty()) return;
-    fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace);
-    if (owner != geteuid() && chown(path.c_str(), owner, owner) != 0) {
-      fs::remove(path);
-      path.clear();
+// Removed as the test program ends; path() is empty when it could not be made.
+struct RuntimeFolder : TemporaryFolder {
+  explicit RuntimeFolder(uid_t owner = geteuid()) : TemporaryFolder("dormivue-runtime-") {
+    if (path().empty()) return;
+    if (owner != geteuid() && chown(path().c_str(), owner, owner) != 0) {
+      std::fprintf(stderr, "cannot give %s to user %d\n", path().c_str(), static_cast<int>(owner));
+      std::abort();
     }
   }
-  ~RuntimeFolder() {
-    std::error_code error;
-    if (!path.empty()) fs::remove_all(path, error);
-  }
-  std::string path;
 };
 
 // Removed as the test program ends.
@@ -202,13 +184,13 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
 
 const std::string& privateRuntimeDir() {
   static const RuntimeFolder folder;
-  return folder.path;
+  return folder.path();
 }
 
 const std::string& unprivilegedRuntimeDir() {
   if (geteuid() != 0) return privateRuntimeDir();
   static const RuntimeFolder folder(nobody);
-  return folder.path;
+  return folder.path();
 }
 
 const UnprivilegedCopy& unprivilegedCopy() {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "temporary_folder.h"
+
 namespace dvtest {
 
 struct ProgramResult {
@@ -26,19 +28,10 @@ std::string dormivueProgram();
 // The small module of the host's tests.
 std::string boxmoverPath();
 
-class ScratchFolder {
+class ScratchFolder : public TemporaryFolder {
  public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
   // Files in the folder, the profile database and the program's output left out.
   std::vector<std::string> files() const;
-
- private:
-  std::string path_;
 };
 
 // The runtime folder that every program run of this test process gets (and that a
