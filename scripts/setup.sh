@@ -4,8 +4,10 @@
 # Packages given as arguments are installed too (the test script's peers).
 set -euo pipefail
 
+# Recommended packages are left out, so everything used is named here: `file` is what
+# CPack's dependency scan of the Debian package runs.
 packages=(
-  build-essential cmake ninja-build pkg-config clang-format
+  build-essential cmake ninja-build pkg-config clang-format file
   libsqlite3-dev libpng-dev libgif-dev libfmt-dev libcli11-dev
   libsdl2-dev libgtk-3-dev libx11-dev libxtst-dev libwayland-dev wayland-protocols
   libgtest-dev libgmock-dev libbenchmark-dev

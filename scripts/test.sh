@@ -7,9 +7,10 @@ cd "$(dirname "$0")/.."
 
 # Peers that only the tests use: lintian judges the package, weston is a Wayland
 # compositor to run on, xrandr defines two monitors on one X screen (xset reads the
-# lights), clang-14 and libFuzzer build the fuzz targets, and the XScreenSaver daemon
-# runs the modules' programs as its hacks.
-bash scripts/setup.sh lintian weston x11-xserver-utils clang-14 libfuzzer-14-dev xscreensaver
+# lights), clang-14, its sanitizer runtimes and libFuzzer build the fuzz targets, and the
+# XScreenSaver daemon runs the modules' programs as its hacks.
+bash scripts/setup.sh lintian weston x11-xserver-utils clang-14 libclang-rt-14-dev \
+  libfuzzer-14-dev xscreensaver
 jobs=$(nproc)
 
 # The tree is kept as clang-format writes it: a difference fails the run before anything builds.
