@@ -41,7 +41,12 @@ if [ "${1:-}" != --inside ]; then
     local status=$?
     trap - EXIT INT TERM HUP
     if [ -n "$inner" ]; then
-      kill -TERM "$inner" 2>/dev/null || true
+      # unshare waits for its child and ignores stop signals: the namespace's first
+      # process is killed, and every process in the namespace goes with it.
+      local child
+      for child in $(cat "/proc/$inner/task/$inner/children" 2>/dev/null); do
+        kill -KILL "$child" 2>/dev/null || true
+      done
       wait "$inner" 2>/dev/null || true
     fi
     if [ "$keep" = 1 ] || [ -e "$scratch/failed" ]; then
