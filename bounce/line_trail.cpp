@@ -2,7 +2,8 @@
 // newest one on and draws it.
 #include <cstdlib>
 
-#include "bounce.h"
+#include "frame/frame.h"
+#include "line_trail.h"
 #include "line_trail_steps.h"
 
 namespace bounce {

@@ -1,8 +1,6 @@
-// Caromel's settings record and the one table of its fields: their names, ranges,
-// defaults and dialog controls.
+// Caromel's settings record and its fields: their names, ranges, defaults and dialog
+// controls. The table of them lies beside the module's definition.
 #pragma once
-
-#include <iterator>
 
 #include "frame/settings_record.h"
 
@@ -27,9 +25,7 @@ constexpr DvSettingsField colourRunField = frame::numberField(
 constexpr DvSettingsField blankFirstField =
     frame::flagField("blankFirst", offsetof(MODULE_SETTINGS, blankFirst), 0, IDC_BLANK_FIRST);
 
-constexpr DvSettingsField settingsFields[] = {frame::versionField,  frame::enabledField,
-                                              frame::speedField(2), lineCountField,
-                                              colourRunField,       blankFirstField};
-constexpr DvSettingsTable settingsTable = frame::settingsTableOf<MODULE_SETTINGS>(settingsFields);
+// The one record, which the frame loads and stores and the drawing thread reads.
+extern MODULE_SETTINGS moduleSettings;
 
 }  // namespace bounce

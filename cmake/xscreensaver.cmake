@@ -7,11 +7,10 @@ set(DV_XSCREENSAVER_HACK_DIR "${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver" CACHE ST
     "where the dormivue-MODULE programs are installed, relative to the prefix")
 set(DV_XSCREENSAVER_CONFIG_DIR "${CMAKE_INSTALL_DATADIR}/xscreensaver/config" CACHE STRING
     "where their XScreenSaver option files are installed, relative to the prefix")
-set(DV_XSCREENSAVER_MODULES tessmap bounce space ledwink)
 
 set(options_dir ${CMAKE_BINARY_DIR}/xscreensaver)
 set(option_files)
-foreach(module IN LISTS DV_XSCREENSAVER_MODULES)
+foreach(module IN LISTS DV_MODULES)
   set(program dormivue-${module})
   set(file ${options_dir}/${program}.xml)
   # A profile of its own: writing the file never touches the user's.

@@ -12,12 +12,21 @@ namespace host {
 namespace {
 
 constexpr const char* commandNames =
-    "list, enable, disable, profile, record, run, configure, leds, xscreensaver-options";
+    "list, enable, disable, profile, record, run, idle, configure, settings, leds, "
+    "xscreensaver-options";
 
 bool isCommandName(std::string_view word) {
-  constexpr std::string_view names[] = {"list",      "enable", "disable",
-                                        "profile",   "record", "run",
-                                        "configure", "leds",   "xscreensaver-options"};
+  constexpr std::string_view names[] = {"list",
+                                        "enable",
+                                        "disable",
+                                        "profile",
+                                        "record",
+                                        "run",
+                                        "idle",
+                                        "configure",
+                                        "settings",
+                                        "leds",
+                                        "xscreensaver-options"};
   return std::find(std::begin(names), std::end(names), word) != std::end(names);
 }
 
@@ -208,7 +217,12 @@ ParseResult parseCommandLine(int argc, char** argv) {
                   options);
   addRecord(app, options, texts);
   addRunCommand(app, options);
+  addIdleCommand(app, options);
   addConfigure(app, options);
+  addPlainCommand(app, "settings",
+                  "a window to choose, preview and configure the modules and set the idle "
+                  "times",
+                  Command::settings, options);
   addLeds(app, options);
   addModuleCommand(app, "xscreensaver-options",
                    "print the option file of XScreenSaver's settings window for the module",

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/idle.h"
 #include "commands/run.h"
 #include "lights_option.h"
 
@@ -25,7 +26,9 @@ enum class Command {
   run,
   leds,
   configure,
+  settings,
   xscreensaverOptions,
+  idle,
 };
 enum class ClockChoice { virtualTime, real };
 
@@ -50,6 +53,7 @@ struct Options {
   std::string trace;
   LightsKind leds = LightsKind::simulated;
   RunOptions run;
+  IdleOptions idle;
   bool restoreLights = false;          // leds --restore
   std::vector<std::string> setValues;  // configure --set FIELD=VALUE ...
 };

@@ -1,6 +1,7 @@
 #include "idle_settings.h"
 
 #include <array>
+#include <vector>
 
 #include "dormivue/host/profile.h"
 #include "dormivue/profile.h"
@@ -32,6 +33,20 @@ std::optional<IdleSettings> decode(const uint8_t* data, size_t size) {
   return settings;
 }
 
+// A record longer than ours fails the query as a missing one does; the listing tells
+// the two apart.
+bool recordStored(const std::string& profileApp) {
+  std::vector<dv::ProfileEntry> entries;
+  std::string ignored;
+  if (!dv::listProfile(profileApp, entries, ignored)) return false;
+  for (const dv::ProfileEntry& entry : entries) {
+    if (entry.key == idleSettingsKey) return true;
+  }
+  return false;
+}
+
+constexpr const char* unfitRecord = "the stored idle settings are unfit; the defaults apply";
+
 }  // namespace
 
 std::optional<IdleSettings> readIdleSettings(const std::string& profileApp, std::string& problem) {
@@ -43,11 +58,12 @@ std::optional<IdleSettings> readIdleSettings(const std::string& profileApp, std:
       problem = "the idle settings could not be read from the user profile";
       return std::nullopt;
     }
+    if (recordStored(profileApp)) problem = unfitRecord;
     return IdleSettings{};
   }
   const auto settings = decode(buffer.data(), size);
   if (!settings) {
-    problem = "the stored idle settings are unfit; the defaults apply";
+    problem = unfitRecord;
     return IdleSettings{};
   }
   return settings;
@@ -66,7 +82,8 @@ bool storeIdleSettings(const std::string& profileApp, const IdleSettings& settin
   putWord(record, 2, settings.offAfterMinutes);
   if (PrfWriteProfileData(HINI_USERPROFILE, profileApp.c_str(), idleSettingsKey, record.data(),
                           recordSize) == 0) {
-    error = "the idle settings could not be stored in the user profile (" + dv::profilePath() + ")";
+    const std::string why = dv::lastProfileWrite(profileApp, idleSettingsKey).reason;
+    error = why.empty() ? "the user profile (" + dv::profilePath() + ") could not be written" : why;
     return false;
   }
   return true;

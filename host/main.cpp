@@ -12,14 +12,16 @@
 
 #include "command_line.h"
 #include "commands/commands.h"
+#include "commands/idle.h"
 #include "commands/run.h"
 #include "display/sdl_video.h"
-#include "dormivue/host/messages.h"
 #include "dormivue/host/profile.h"
 #include "exit_codes.h"
+#include "idle/idle_loop.h"
 #include "module_search.h"
 #include "nice_value.h"
 #include "output_file.h"
+#include "platform_messages.h"
 #include "program_name.h"
 #include "signals.h"
 
@@ -41,8 +43,12 @@ int dispatch(const host::Options& options) {
       return host::runCommand(options);
     case host::Command::configure:
       return host::configureModule(options);
+    case host::Command::settings:
+      return host::showSettings(options);
     case host::Command::leds:
       return host::keyboardLightsCommand(options);
+    case host::Command::idle:
+      return host::idleCommand(options);
     case host::Command::xscreensaverOptions:
       return host::printXscreensaverOptions(options);
     case host::Command::none:
@@ -69,13 +75,6 @@ int checkStandardOutput(int exitCode) {
   const int reason = errno != 0 ? errno : EIO;
   std::fprintf(stderr, "dormivue: cannot write the output: %s\n", std::strerror(reason));
   return exitCode != host::exitSuccess ? exitCode : host::exitFailure;
-}
-
-// What the platform meets on the way (a damaged profile, say) reaches the user as the
-// host's own messages do.
-void showPlatformMessages() {
-  dv::setMessageSink(
-      [](const std::string& message) { std::fprintf(stderr, "dormivue: %s\n", message.c_str()); });
 }
 
 }  // namespace
@@ -106,9 +105,12 @@ int main(int argc, char** argv) {
   host::StopSignalWatcher signals([] {
     dv::cancelProfileWaits();
     host::display::wakePresentationLoop();
+    host::idle::wakeIdleLoop();
   });
   host::setUpModuleSearch();
-  showPlatformMessages();
+  // What the platform meets on the way (a damaged profile, say) reaches the user as
+  // the host's own messages do.
+  host::showPlatformMessages();
   // Caught here so that the stack unwinds: on the way, the commands stop the module
   // and put the keyboard lights back (an exception that nobody catches may skip that).
   try {

@@ -1,5 +1,6 @@
 #include "program_name.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -11,6 +12,13 @@ const std::set<std::string> runFlags{"root", "pacing", "unset-default", "help", 
 const std::set<std::string> runOptionsWithValue{
     "window-id", "window", "seconds", "desktop", "trace", "leds", "profile-app", "nice", "set"};
 
+// NAME of "--NAME", "-NAME" or "--NAME=VALUE"; empty for a word that is no option.
+std::string optionName(const std::string& word) {
+  const size_t start = word.find_first_not_of('-');
+  if (start == 0 || start == std::string::npos) return "";
+  return word.substr(start, word.find('=') - start);
+}
+
 }  // namespace
 
 std::vector<std::string> commandLineForProgramName(const std::vector<std::string>& args) {
@@ -21,14 +29,17 @@ std::vector<std::string> commandLineForProgramName(const std::vector<std::string
     return args;
   }
   std::vector<std::string> line{args[0], "run", program.substr(prefix.size()), "--unset-default"};
+  const bool appGiven = std::any_of(args.begin() + 1, args.end(), [](const std::string& word) {
+    return optionName(word) == "profile-app";
+  });
+  if (!appGiven) line.insert(line.end(), {"--profile-app", programsProfileApp});
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& word = args[i];
-    const size_t nameStart = word.find_first_not_of('-');
-    if (nameStart == 0 || nameStart == std::string::npos) {
+    const std::string name = optionName(word);
+    if (name.empty()) {
       line.push_back(word);
       continue;
     }
-    const std::string name = word.substr(nameStart, word.find('=') - nameStart);
     const bool inlineValue = word.find('=') != std::string::npos;
     if (runFlags.count(name) != 0 || runOptionsWithValue.count(name) != 0) {
       line.push_back(word);
@@ -36,7 +47,7 @@ std::vector<std::string> commandLineForProgramName(const std::vector<std::string
         line.push_back(args[++i]);
       }
     } else if (inlineValue) {
-      line.insert(line.end(), {"--set", word.substr(nameStart)});
+      line.insert(line.end(), {"--set", name + word.substr(word.find('='))});
     } else if (i + 1 < args.size()) {
       line.insert(line.end(), {"--set", name + "=" + args[++i]});
     } else {

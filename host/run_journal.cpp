@@ -9,7 +9,11 @@
 namespace host {
 namespace {
 
-std::string storedSettingsHex(const std::string& profileApp, const std::string& title) {
+// A module writes its whole record from memory, and loads it only once: after a write
+// the record it holds is the one it wrote, even where the profile kept none.
+std::string settingsHex(const std::string& profileApp, const std::string& title) {
+  const dv::ProfileWrite written = dv::lastProfileWrite(profileApp, title);
+  if (written.number != 0) return hexOf(written.data);
   std::vector<dv::ProfileEntry> entries;
   std::string ignored;
   if (!dv::listProfile(profileApp, entries, ignored)) return "";
@@ -23,7 +27,7 @@ std::string storedSettingsHex(const std::string& profileApp, const std::string& 
 
 dv::JournalHeader journalHeaderOf(const std::string& module, const std::string& profileApp,
                                   const std::string& title, bool pacing) {
-  return {module, storedSettingsHex(profileApp, title), pacing};
+  return {module, settingsHex(profileApp, title), pacing};
 }
 
 bool openJournalFile(const OutputFile& file, const dv::JournalHeader& header, std::string& error) {

@@ -8,8 +8,9 @@
 
 namespace host {
 
-// The header of a run's journal: the module, the settings record stored under its
-// title (hex; empty when none is stored or the profile cannot be read), pacing.
+// The header of a run's journal: the module, the settings record it holds (hex: what
+// it last wrote in this process, kept or not, else what is stored under its title;
+// empty when neither is known), pacing.
 dv::JournalHeader journalHeaderOf(const std::string& module, const std::string& profileApp,
                                   const std::string& title, bool pacing);
 

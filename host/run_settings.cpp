@@ -45,7 +45,7 @@ std::vector<std::string> valuesToSet(const DvSettingsTable& table,
 }
 
 bool storeRunSettings(SaverModule& module, const std::vector<std::string>& values,
-                      UnsetFields unset, std::string& error) {
+                      UnsetFields unset, std::string& error, std::string& notKept) {
   const DvSettingsTable* table = module.settingsTable();
   if (table == nullptr) {
     if (values.empty()) return true;
@@ -57,6 +57,11 @@ bool storeRunSettings(SaverModule& module, const std::vector<std::string>& value
   const SetOutcome outcome = setThroughDialog(module, all);
   switch (outcome.kind) {
     case SetOutcome::Kind::stored:
+      return true;
+    case SetOutcome::Kind::notStored:
+      notKept =
+          module.resourceTitle() +
+          ": the settings given apply to this run but were not kept: " + outcome.messages.front();
       return true;
     case SetOutcome::Kind::refused:
       error = module.resourceTitle() + " refused the settings: " + joined(outcome.messages);

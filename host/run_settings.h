@@ -21,8 +21,9 @@ std::vector<std::string> valuesToSet(const DvSettingsTable& table,
                                      const std::vector<std::string>& values, UnsetFields unset);
 
 // False with one line in error when the module refused a value or a field is unknown;
-// nothing is stored then.
+// nothing is stored then. Values the module took but the profile did not keep still
+// apply to the run (the module holds them): notKept then says why they were not kept.
 bool storeRunSettings(SaverModule& module, const std::vector<std::string>& values,
-                      UnsetFields unset, std::string& error);
+                      UnsetFields unset, std::string& error, std::string& notKept);
 
 }  // namespace host

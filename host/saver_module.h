@@ -26,6 +26,8 @@ class SaverModule {
   SaverModule& operator=(const SaverModule&) = delete;
 
   const std::string& name() const { return name_; }
+  // The application name its records are stored under.
+  const std::string& profileApp() const { return profileApp_; }
   std::string fileName() const;
 
   // From the module's resources, without a SAVER_PROC call (which would write a

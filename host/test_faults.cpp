@@ -11,8 +11,8 @@
 
 #include "signals.h"
 
-// The host's one use of the platform's test hooks, for the tests of the program.
-#include "dormivue/inspect.h"
+// The host's one use of the platform's fault seam, for the tests of the program.
+#include "dormivue/test_faults.h"
 
 namespace host {
 

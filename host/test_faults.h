@@ -1,5 +1,8 @@
-// Faults that the tests of the host's ways out ask for through DORMIVUE_INJECT_FAULT;
-// honoured only under DORMIVUE_TEST=1.
+// The program's fault seam: faults that the tests of the host's ways out ask for by
+// name in DORMIVUE_INJECT_FAULT, honoured only under DORMIVUE_TEST=1. It stays in the
+// release program, whose tests use it; without those two variables each hook does
+// nothing. A new fault is its name and hook here, and the hook's one call where the
+// program is to fail.
 #pragma once
 
 namespace host {

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ledwink.h"
+#include "blinker.h"
+#include "frame/frame.h"
+#include "settings_record.h"
 
 namespace ledwink {
 namespace {

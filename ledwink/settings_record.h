@@ -1,8 +1,7 @@
-// Ledwink's settings record and the one table of its fields: their names, ranges,
-// defaults, dialog controls and the names of the patterns.
+// Ledwink's settings record and its fields: their names, ranges, defaults, dialog
+// controls and the names of the patterns. The table of them lies beside the module's
+// definition.
 #pragma once
-
-#include <iterator>
 
 #include "frame/settings_record.h"
 
@@ -29,8 +28,7 @@ constexpr const char* patternNames[] = {"Random Flash", "Real Random", "In Line"
 constexpr DvSettingsField patternField = frame::listField(
     "pattern", offsetof(MODULE_SETTINGS, pattern), patternNames, PATTERN_WALKING_ONE, IDC_PATTERN);
 
-constexpr DvSettingsField settingsFields[] = {frame::versionField, frame::enabledField,
-                                              frame::speedField(4), patternField};
-constexpr DvSettingsTable settingsTable = frame::settingsTableOf<MODULE_SETTINGS>(settingsFields);
+// The one record, which the frame loads and stores and the drawing thread reads.
+extern MODULE_SETTINGS moduleSettings;
 
 }  // namespace ledwink

@@ -1,8 +1,6 @@
-// Astrevo's settings record and the one table of its fields: their names, ranges,
-// defaults and dialog controls.
+// Astrevo's settings record and its fields: their names, ranges, defaults and dialog
+// controls. The table of them lies beside the module's definition.
 #pragma once
-
-#include <iterator>
 
 #include "frame/settings_record.h"
 
@@ -19,8 +17,7 @@ namespace space {
 constexpr DvSettingsField starCountField = frame::numberField(
     "starCount", offsetof(MODULE_SETTINGS, starCount), 1, 50, 32, IDC_STAR_COUNT);
 
-constexpr DvSettingsField settingsFields[] = {frame::versionField, frame::enabledField,
-                                              frame::speedField(4), starCountField};
-constexpr DvSettingsTable settingsTable = frame::settingsTableOf<MODULE_SETTINGS>(settingsFields);
+// The one record, which the frame loads and stores and the drawing thread reads.
+extern MODULE_SETTINGS moduleSettings;
 
 }  // namespace space

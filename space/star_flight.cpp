@@ -2,7 +2,8 @@
 // with age, and are launched again once they have left the screen.
 #include <cstdlib>
 
-#include "space.h"
+#include "frame/frame.h"
+#include "star_flight.h"
 #include "star_flight_steps.h"
 
 namespace space {

@@ -6,7 +6,7 @@
 #include "map_cycle.h"
 #include "map_model.h"
 #include "map_phases.h"
-#include "tessmap.h"
+#include "settings_record.h"
 
 namespace tessmap {
 

@@ -14,5 +14,7 @@ void startMaps();
 void drawOneMap();
 // Cycles until the stop flag is set.
 void runMaps();
+// The drawing thread: startMaps, runMaps, and the map released at the end.
+void drawMaps(void*);
 
 }  // namespace tessmap

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "frame/frame.h"
-#include "tessmap.h"
+#include "settings_record.h"
 
 namespace tessmap {
 

@@ -1,8 +1,6 @@
-// Tessmap's settings record and the one table of its fields: their names, ranges,
-// defaults and dialog controls.
+// Tessmap's settings record and its fields: their names, ranges, defaults and dialog
+// controls. The table of them lies beside the module's definition.
 #pragma once
-
-#include <iterator>
 
 #include "frame/settings_record.h"
 
@@ -20,8 +18,7 @@ namespace tessmap {
 constexpr DvSettingsField pointsField =
     frame::numberField("points", offsetof(MODULE_SETTINGS, points), 5, 125, 60, IDC_POINTS);
 
-constexpr DvSettingsField settingsFields[] = {frame::versionField, frame::enabledField,
-                                              frame::speedField(4), pointsField};
-constexpr DvSettingsTable settingsTable = frame::settingsTableOf<MODULE_SETTINGS>(settingsFields);
+// The one record, which the frame loads and stores and the drawing thread reads.
+extern MODULE_SETTINGS moduleSettings;
 
 }  // namespace tessmap

@@ -22,12 +22,13 @@ struct DialogHandles {
 };
 DialogHandles handles;
 
-const DialogTable& table() {
-  return *moduleDefinition.dialogTable;
+const DialogValue& dialogValue(ULONG i) {
+  return moduleDefinition.dialogValues[i];
 }
 
 ULONG valueCount() {
-  return table().valueCount < maxDialogValues ? table().valueCount : maxDialogValues;
+  const size_t count = moduleDefinition.dialogValues.size();
+  return count < maxDialogValues ? static_cast<ULONG>(count) : maxDialogValues;
 }
 
 LONG& fieldAt(size_t offset) {
@@ -75,7 +76,7 @@ MRESULT initDialog(HWND dialog) {
   WinSendMsg(handles.enabled, BM_SETCHECK, MPFROMSHORT(settingsHead().enabled), nullptr);
   setUpSpeedSlider(settingsHead().speed);
   for (ULONG i = 0; i < valueCount(); ++i) {
-    const DvSettingsField& field = *table().values[i].field;
+    const DvSettingsField& field = *dialogValue(i).field;
     handles.values[i] = WinWindowFromID(dialog, field.controlId);
     setUpValue(handles.values[i], field);
   }
@@ -119,18 +120,18 @@ MRESULT acceptValues(HWND dialog) {
   writeShared(settingsHead().speed, speed);
   LONG read[maxDialogValues] = {};
   for (ULONG i = 0; i < valueCount(); ++i) {
-    const DialogValue& value = table().values[i];
+    const DialogValue& value = dialogValue(i);
     read[i] = readValue(handles.values[i], *value.field);
     if (value.outOfRange == nullptr) writeShared(fieldAt(value.field->offset), read[i]);
   }
   for (ULONG i = 0; i < valueCount(); ++i) {
-    if (!withinBounds(table().values[i], read[i])) {
-      reportOutOfRange(dialog, table().values[i]);
+    if (!withinBounds(dialogValue(i), read[i])) {
+      reportOutOfRange(dialog, dialogValue(i));
       return MRFROMLONG(0);
     }
   }
   for (ULONG i = 0; i < valueCount(); ++i) {
-    const DialogValue& value = table().values[i];
+    const DialogValue& value = dialogValue(i);
     if (value.outOfRange != nullptr) writeShared(fieldAt(value.field->offset), read[i]);
   }
   writeSettings();

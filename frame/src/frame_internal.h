@@ -2,6 +2,7 @@
 #pragma once
 
 #include "frame/frame.h"
+#include "frame/module_definition.h"
 
 DV_BEGIN_C
 DV_API extern const ULONG MODULESOURCE_VERSION;

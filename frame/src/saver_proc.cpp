@@ -12,7 +12,7 @@ namespace {
 // thread may work with, and there is no key to write under.
 
 SAVERRESULT configure(HWND ownerWindow) {
-  if (!moduleState.settingsLoaded || moduleDefinition.dialogTable == nullptr) return DID_ERROR;
+  if (!moduleState.settingsLoaded || moduleDefinition.dialog.empty()) return DID_ERROR;
   return WinDlgBox(HWND_DESKTOP, ownerWindow, configDialogProc, moduleState.moduleHandle,
                    IDD_CONFIGURATION, const_cast<char*>(moduleState.profileApplication));
 }

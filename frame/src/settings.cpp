@@ -14,7 +14,7 @@ SettingsHead& settingsHead() {
 BOOL writeSettings() {
   return PrfWriteProfileData(HINI_USERPROFILE, moduleState.profileApplication,
                              moduleState.moduleTitle, moduleDefinition.record,
-                             moduleDefinition.settings->recordSize);
+                             moduleDefinition.settings.recordSize);
 }
 
 namespace {
@@ -30,16 +30,16 @@ bool loadTitle() {
 }
 
 bool readStoredRecord() {
-  ULONG size = moduleDefinition.settings->recordSize;
+  ULONG size = moduleDefinition.settings.recordSize;
   const BOOL read = PrfQueryProfileData(HINI_USERPROFILE, moduleState.profileApplication,
                                         moduleState.moduleTitle, moduleDefinition.record, &size);
-  return read != 0 && size == moduleDefinition.settings->recordSize &&
+  return read != 0 && size == moduleDefinition.settings.recordSize &&
          settingsHead().version == SETTINGS_VERSION;
 }
 
 void setDefaults() {
   auto* bytes = static_cast<unsigned char*>(moduleDefinition.record);
-  const DvSettingsTable& table = *moduleDefinition.settings;
+  const DvSettingsTable& table = moduleDefinition.settings;
   for (ULONG i = 0; i < table.fieldCount; ++i) {
     std::memcpy(bytes + table.fields[i].offset, &table.fields[i].defaultValue, 4);
   }

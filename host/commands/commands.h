@@ -12,6 +12,8 @@ int setModuleEnabled(const Options& options, bool enabled);
 int showProfile(const Options& options);
 int recordModule(const Options& options);
 int configureModule(const Options& options);
+// The settings window; its messages are in the window.
+int showSettings(const Options& options);
 // `leds`: the real lights as they are; `leds --restore`: a killed run's state put back.
 int keyboardLightsCommand(const Options& options);
 

@@ -1,14 +1,17 @@
 // `configure MODULE`: the module's dialog in a GTK window on the display, or, with
 // --set, the values typed into it by a script.
 #include <cstdio>
+#include <optional>
 
 #include "commands/commands.h"
 #include "commands/named_module.h"
 #include "dialogs/gtk_plugin_loader.h"
 #include "dialogs/set_values.h"
 #include "exit_codes.h"
+#include "platform_messages.h"
 #include "platform_session.h"
 #include "saver_module.h"
+#include "store_outcome.h"
 
 namespace host {
 namespace {
@@ -19,6 +22,8 @@ int setValues(SaverModule& module, const std::vector<std::string>& values) {
     case SetOutcome::Kind::stored:
       std::printf("%s: stored\n", module.queryName().c_str());
       return exitSuccess;
+    case SetOutcome::Kind::notStored:
+      return reportFailure(module.queryName() + ": not stored: " + outcome.messages.front());
     case SetOutcome::Kind::refused:
       for (const std::string& message : outcome.messages) {
         std::fprintf(stderr, "%s\n", message.c_str());
@@ -57,13 +62,25 @@ int showDialog(SaverModule& module) {
                  setValuesHint(module).c_str());
     return exitUsage;
   }
-  dv::setDialogPresenter(presenter.get());
-  const ULONG result = module.configure();
-  dv::setDialogPresenter(nullptr);
+  std::optional<std::string> notStored;
+  ULONG result = 0;
+  {
+    HeldPlatformMessages held;
+    const StoreWatch watch(module.profileApp(), module.resourceTitle());
+    dv::setDialogPresenter(presenter.get());
+    result = module.configure();
+    dv::setDialogPresenter(nullptr);
+    if (result == 1) notStored = watch.whyNotStored();
+    if (notStored) held.drop();
+  }
   if (result == DID_ERROR) {
     return reportFailure("the dialog could not be shown: " + dv::lastDialogError());
   }
-  return result == 1 ? exitSuccess : exitFailure;
+  if (result != 1) return exitFailure;
+  // The dialog has closed: only this line tells what became of the values.
+  if (notStored) return reportFailure(module.queryName() + ": not stored: " + *notStored);
+  std::printf("%s: stored\n", module.queryName().c_str());
+  return exitSuccess;
 }
 
 }  // namespace

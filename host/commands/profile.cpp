@@ -2,6 +2,7 @@
 
 #include "commands/commands.h"
 #include "dormivue/host/profile.h"
+#include "idle_settings.h"
 #include "module_search.h"
 #include "platform_session.h"
 #include "profile_records.h"
@@ -32,6 +33,18 @@ KnownModules loadKnownModules(HAB anchorBlock, const std::string& profileApp) {
   return known;
 }
 
+// The host's own record is read by the host, not through a module's table; one that is
+// no such record is shown as bytes, with what it means for idle.
+std::string describeEntry(const dv::ProfileEntry& entry, const KnownModules& known) {
+  if (entry.key == idleSettingsKey) {
+    const auto idle = describeIdleRecord(entry.key, entry.data.data(), entry.data.size());
+    if (idle) return entry.key + ": " + *idle;
+    return describeRecord(entry.key, entry.data, nullptr) +
+           " (no idle settings record: idle takes the defaults)";
+  }
+  return describeRecord(entry.key, entry.data, known.tableOf(entry.key));
+}
+
 }  // namespace
 
 int showProfile(const Options& options) {
@@ -48,7 +61,7 @@ int showProfile(const Options& options) {
   if (!session.open(error)) return reportFailure(error);
   const KnownModules known = loadKnownModules(session.anchorBlock(), options.profileApp);
   for (const dv::ProfileEntry& entry : entries) {
-    std::printf("%s\n", describeRecord(entry.key, entry.data, known.tableOf(entry.key)).c_str());
+    std::printf("%s\n", describeEntry(entry, known).c_str());
   }
   return exitSuccess;
 }

@@ -128,10 +128,15 @@ class RunSession {
   RunSession& operator=(const RunSession&) = delete;
 
   int run();
+  // Stops the saver and keeps its journal; false when the journal could not be written.
+  bool finish();
   // XScreenSaver destroyed its window under us; its signal is then on the way.
   bool daemonTookTheWindow() const {
     return target_ && target_->daemonWindow && display::xLoss() == display::XLoss::windowGone;
   }
+  // What to say when the daemon's signal does not come after all: the window it named
+  // was never there for us.
+  const std::string& unsaidError() const { return unsaidError_; }
 
  private:
   bool prepare(std::string& error);
@@ -139,7 +144,7 @@ class RunSession {
   display::StopReason presentUntilStopped();
   bool loadModule(std::string& error);
   void startTones();
-  void closeJournal();
+  bool closeJournal();
 
   const Options& options_;
   std::optional<display::DisplayTarget> target_;
@@ -151,6 +156,7 @@ class RunSession {
   std::once_flag tonesOpened_;
   std::unique_ptr<display::TonePlayer> tones_;
   OutputFile journal_;
+  std::string unsaidError_;
 };
 
 std::optional<display::DisplayTarget> chooseTarget(const RunOptions& options, std::string& error) {
@@ -224,9 +230,9 @@ bool RunSession::loadModule(std::string& error) {
   if (!module_) return false;
   const UnsetFields unset =
       options_.run.unsetMeansDefault ? UnsetFields::takeDefaults : UnsetFields::keepStored;
-  if (!storeRunSettings(*module_, options_.run.settings, unset, error)) {
-    return false;
-  }
+  std::string notKept;
+  if (!storeRunSettings(*module_, options_.run.settings, unset, error, notKept)) return false;
+  if (!notKept.empty()) say(notKept);
   const std::string title = module_->queryName();
   if (!options_.trace.empty()) {
     const dv::JournalHeader header =
@@ -239,15 +245,22 @@ bool RunSession::loadModule(std::string& error) {
 }
 
 // The journal of every run that opened one is kept, a failed start's included.
-void RunSession::closeJournal() {
-  if (!dv::journalOpen()) return;
+bool RunSession::closeJournal() {
+  if (!dv::journalOpen()) return true;
   std::string error;
   if (!dv::closeJournal(&error)) {
     say("cannot write the journal " + options_.trace + ": " + error);
     journal_.abandon();
-    return;
+    return false;
   }
-  if (!journal_.commit(error)) say(error);
+  if (journal_.commit(error)) return true;
+  say(error);
+  return false;
+}
+
+bool RunSession::finish() {
+  if (module_) module_->stop();
+  return closeJournal();
 }
 
 // The sound libraries load at the first tone: a module that never beeps never pays for
@@ -266,8 +279,12 @@ void RunSession::startTones() {
 int RunSession::run() {
   std::string error;
   if (!prepare(error)) {
-    // XScreenSaver may take its window back before the hack has started drawing.
-    if (display::xLoss() == display::XLoss::windowGone) return exitSuccess;
+    // XScreenSaver may take its window back before the hack has started drawing; its
+    // signal then follows.
+    if (display::xLoss() == display::XLoss::windowGone) {
+      unsaidError_ = error;
+      return exitSuccess;
+    }
     say(error);
     return exitFailure;
   }
@@ -341,14 +358,20 @@ std::vector<std::string> spellHackOptions(int argc, char** argv) {
 int runCommand(const Options& options) {
   int code = 0;
   bool signalOnTheWay = false;
+  std::string unsaidError;
   {
     RunSession session(options);
     code = session.run();
-    signalOnTheWay = code == 0 && session.daemonTookTheWindow();
+    signalOnTheWay = code == exitSuccess && session.daemonTookTheWindow();
+    unsaidError = session.unsaidError();
+    if (!session.finish() && code == exitSuccess) code = exitFailure;
   }
   // The daemon kills the hack right after taking its window; an exit before the signal
   // lands is logged as abnormal.
-  if (signalOnTheWay) waitForStopSignal(daemonSignalWait);
+  if (signalOnTheWay && !waitForStopSignal(daemonSignalWait) && !unsaidError.empty()) {
+    say(unsaidError);
+    return exitFailure;
+  }
   // XScreenSaver tells a hack that ended by its SIGTERM from one that failed.
   if (code == 0 && stopSignalReceived()) {
     dv::closeProfile();

@@ -4,8 +4,6 @@
 
 #include <filesystem>
 
-#include "dialogs/gtk_plugin.h"
-
 namespace host {
 namespace {
 
@@ -22,24 +20,32 @@ std::string pluginPath() {
   return gtkPluginFile;
 }
 
-}  // namespace
-
-std::unique_ptr<dv::DialogPresenter> openGtkPresenter(std::string& error, GtkOpenFailure& failure) {
+void* findEntry(const char* entry, std::string& error) {
   void* plugin = dlopen(pluginPath().c_str(), RTLD_NOW | RTLD_LOCAL);
   if (plugin == nullptr) {
-    failure = GtkOpenFailure::plugin;
     error = dlerror();
     return nullptr;
   }
-  auto open = reinterpret_cast<OpenGtkPresenterFn>(dlsym(plugin, gtkPluginEntry));
+  void* found = dlsym(plugin, entry);
+  if (found == nullptr) error = std::string(gtkPluginFile) + " has no " + entry;
+  return found;
+}
+
+}  // namespace
+
+std::unique_ptr<dv::DialogPresenter> openGtkPresenter(std::string& error, GtkOpenFailure& failure) {
+  auto open = reinterpret_cast<OpenGtkPresenterFn>(findEntry(gtkPluginEntry, error));
   if (open == nullptr) {
     failure = GtkOpenFailure::plugin;
-    error = std::string(gtkPluginFile) + " has no " + gtkPluginEntry;
     return nullptr;
   }
   std::unique_ptr<dv::DialogPresenter> presenter(open(&error));
   failure = presenter ? GtkOpenFailure::none : GtkOpenFailure::display;
   return presenter;
+}
+
+RunSettingsWindowFn findSettingsWindow(std::string& error) {
+  return reinterpret_cast<RunSettingsWindowFn>(findEntry(gtkSettingsEntry, error));
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "dialogs/gtk_plugin.h"
 #include "dormivue/dialog_presenter.h"
 
 namespace host {
@@ -14,5 +15,9 @@ enum class GtkOpenFailure { none, plugin, display };
 // loaded or GTK cannot reach a display. The plugin stays loaded for the process:
 // GTK cannot be unloaded safely.
 std::unique_ptr<dv::DialogPresenter> openGtkPresenter(std::string& error, GtkOpenFailure& failure);
+
+// The settings window's entry point; null, with the reason, when the plugin cannot be
+// loaded.
+RunSettingsWindowFn findSettingsWindow(std::string& error);
 
 }  // namespace host

@@ -1,12 +1,10 @@
 #include "dialogs/gtk_presenter.h"
 
+#include "dialogs/gtk_window_id.h"
 #include "dormivue/window.h"
 
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
-#ifdef GDK_WINDOWING_X11
-#include <gdk/gdkx.h>
-#endif
 
 #include <cmath>
 #include <cstdlib>
@@ -47,15 +45,6 @@ constexpr const char* dialogCss =
     ".dormivue-dialog button.arrow { padding: 0 2px; font-size: 50%; }"
     ".dormivue-dialog entry { padding: 0 4px; min-height: 0; }"
     ".dormivue-dialog checkbutton { padding: 0; }";
-
-unsigned long xWindowOf(GtkWidget* widget) {
-#ifdef GDK_WINDOWING_X11
-  GdkWindow* window = gtk_widget_get_window(widget);
-  if (window != nullptr && GDK_IS_X11_WINDOW(window)) return gdk_x11_window_get_xid(window);
-#endif
-  (void)widget;
-  return 0;
-}
 
 CharacterBox measureFont(GtkWidget* widget) {
   static const char sample[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -388,7 +377,13 @@ bool GtkPresenter::showDialog(dv::OpenDialog& dialog, std::string& reason) {
   gtk_window_set_title(toplevel, dv::windowText(dialog.window).c_str());
   gtk_window_set_type_hint(toplevel, GDK_WINDOW_TYPE_HINT_DIALOG);
   gtk_window_set_resizable(toplevel, FALSE);
-  gtk_window_set_position(toplevel, GTK_WIN_POS_CENTER);
+  if (owner_ != nullptr) {
+    gtk_window_set_transient_for(toplevel, owner_);
+    gtk_window_set_modal(toplevel, TRUE);
+    gtk_window_set_position(toplevel, GTK_WIN_POS_CENTER_ON_PARENT);
+  } else {
+    gtk_window_set_position(toplevel, GTK_WIN_POS_CENTER);
+  }
   box_ = measureFont(window.toplevel);
   const PelRect area = dialogArea(*dialog.dialogTemplate, box_);
   window.area = gtk_fixed_new();
@@ -420,6 +415,11 @@ bool GtkPresenter::showDialog(dv::OpenDialog& dialog, std::string& reason) {
   return true;
 }
 
+void GtkPresenter::cancelShown() {
+  if (messageBox_ != nullptr) gtk_dialog_response(GTK_DIALOG(messageBox_), GTK_RESPONSE_CLOSE);
+  if (window_) window_->pending = dv::UserCommand{dv::UserCommand::Kind::close, 0};
+}
+
 dv::UserCommand GtkPresenter::nextCommand(dv::OpenDialog&) {
   Window& window = *window_;
   window.pending.reset();
@@ -441,7 +441,7 @@ void GtkPresenter::hideDialog(dv::OpenDialog&) {
 
 ULONG GtkPresenter::showMessageBox(const dv::MessageBoxRequest& request) {
   messageBoxes_.push_back({request.caption, request.text, request.style, request.over != nullptr});
-  GtkWindow* parent = nullptr;
+  GtkWindow* parent = owner_;
   if (request.over != nullptr && window_ && window_->dialog == request.over) {
     parent = GTK_WINDOW(window_->toplevel);
   }
@@ -452,7 +452,9 @@ ULONG GtkPresenter::showMessageBox(const dv::MessageBoxRequest& request) {
   if (observers_.messageBoxShown) {
     g_signal_connect(box, "map-event", G_CALLBACK(messageBoxMapped), &observers_.messageBoxShown);
   }
+  messageBox_ = box;
   gtk_dialog_run(GTK_DIALOG(box));
+  messageBox_ = nullptr;
   gtk_widget_destroy(box);
   return MBID_OK;
 }

@@ -11,6 +11,9 @@
 #include "dialogs/scripted_presenter.h"
 #include "dormivue/dialog_presenter.h"
 
+typedef struct _GtkWindow GtkWindow;
+typedef struct _GtkWidget GtkWidget;
+
 namespace host {
 
 class GtkPresenter : public dv::DialogPresenter {
@@ -27,6 +30,11 @@ class GtkPresenter : public dv::DialogPresenter {
   };
   void observe(Observers observers) { observers_ = std::move(observers); }
   const std::vector<MessageBoxRecord>& messageBoxes() const { return messageBoxes_; }
+  // The window that the dialogs are shown over, modally; null: none.
+  void setOwner(GtkWindow* owner) { owner_ = owner; }
+  // Ends what is shown as its window's close box would (for a stop signal): the
+  // message box, and the dialog as Cancel.
+  void cancelShown();
   // The layout's unit; valid once a dialog has been shown.
   CharacterBox characterBox() const { return box_; }
 
@@ -41,6 +49,8 @@ class GtkPresenter : public dv::DialogPresenter {
   GtkPresenter() = default;
 
   std::unique_ptr<Window> window_;
+  GtkWindow* owner_ = nullptr;
+  GtkWidget* messageBox_ = nullptr;  // while one is shown
   Observers observers_;
   CharacterBox box_;
   std::vector<MessageBoxRecord> messageBoxes_;

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "dormivue/dialog_presenter.h"
+#include "platform_messages.h"
+#include "store_outcome.h"
 
 namespace host {
 namespace {
@@ -159,6 +161,8 @@ SetOutcome setThroughDialog(SaverModule& module, const std::vector<std::string>&
   if (!actions) return usage(error);
   actions->push_back(UserAction::enterKey());
   ScriptedPresenter presenter(std::move(*actions));
+  HeldPlatformMessages held;
+  const StoreWatch watch(module.profileApp(), module.resourceTitle());
   dv::setDialogPresenter(&presenter);
   const ULONG result = module.configure();
   dv::setDialogPresenter(nullptr);
@@ -168,7 +172,12 @@ SetOutcome setThroughDialog(SaverModule& module, const std::vector<std::string>&
     outcome.messages.push_back(box.caption + ": " + box.text);
   }
   if (result == 1) {
-    outcome.kind = SetOutcome::Kind::stored;
+    const std::optional<std::string> notStored = watch.whyNotStored();
+    outcome.kind = notStored ? SetOutcome::Kind::notStored : SetOutcome::Kind::stored;
+    if (notStored) {
+      outcome.messages = {*notStored};
+      held.drop();
+    }
   } else if (result == DID_ERROR) {
     const std::string why = dv::lastDialogError();
     outcome = failure(

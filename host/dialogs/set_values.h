@@ -15,13 +15,15 @@ namespace host {
 
 struct SetOutcome {
   enum class Kind {
-    stored,   // OK accepted every value; the record is written
-    refused,  // the module refused a value; nothing was written
-    usage,    // an unknown field or a malformed value; the dialog was not run
-    failed,   // the dialog could not be run
+    stored,     // OK accepted every value; the record is written
+    notStored,  // OK accepted every value, which the module holds, but the profile kept none
+    refused,    // the module refused a value; nothing was written
+    usage,      // an unknown field or a malformed value; the dialog was not run
+    failed,     // the dialog could not be run
   };
   Kind kind = Kind::failed;
-  // refused: "CAPTION: TEXT" of each message box; usage, failed: one line saying why.
+  // refused: "CAPTION: TEXT" of each message box; notStored, usage, failed: one line
+  // saying why.
   std::vector<std::string> messages;
 };
 
@@ -34,7 +36,9 @@ std::optional<std::vector<UserAction>> actionsForValues(const DvSettingsTable& t
                                                         const std::vector<std::string>& values,
                                                         std::string& error);
 
-// Runs the module's dialog with the values typed in and OK pressed.
+// Runs the module's dialog with the values typed in and OK pressed. The platform's
+// lines about the store wait meanwhile; when nothing was stored, the outcome's line
+// says what they would have.
 SetOutcome setThroughDialog(SaverModule& module, const std::vector<std::string>& values);
 
 // The fields `--set` takes, e.g. "enabled, speed, points".

@@ -8,6 +8,7 @@
 #include "display/desktop_area.h"
 #include "display/desktop_capture.h"
 #include "display/screen_area.h"
+#include "display/window_colours.h"
 #include "display/x_connection_watch.h"
 #include "dormivue/host/screen.h"
 
@@ -93,6 +94,11 @@ std::unique_ptr<SaverWindow> SaverWindow::open(const DisplayTarget& target, std:
   const bool foreign = isHackTarget(target);
   SDL_Window* window = foreign ? adoptWindow(target, error) : createOwnWindow(target, error);
   if (window == nullptr) return nullptr;
+  // SDL forgets an adopted window without destroying it.
+  if (!showsTrueColour(window, error)) {
+    SDL_DestroyWindow(window);
+    return nullptr;
+  }
   std::unique_ptr<SaverWindow> saver(new SaverWindow(window, foreign));
   saver->presenter_ = XImagePresenter::open(window);
   if (foreign && !saver->presenter_ && !saver->refreshSurface()) {

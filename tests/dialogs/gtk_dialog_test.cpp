@@ -1,7 +1,5 @@
 // The GTK presenter on an Xvfb of the test's own: where the controls land, and keys
 // typed through XTest as a user types them.
-#include <poll.h>
-
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -9,17 +7,18 @@
 
 #include "dialogs/gtk_presenter.h"
 #include "module_fixture.h"
+#include "program_run.h"
+#include "x_typist.h"
 #include "xvfb_server.h"
 
 // Last: Xlib's macros would otherwise rename names in the headers above.
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 namespace {
 
 constexpr ULONG idPoints = 3002;
-constexpr int waitLimitMillis = 30000;  // only against a hang; nothing waits for time
+constexpr int waitLimitMillis = dvtest::Typist::waitLimitMillis;
 
 struct Shown {
   enum class Kind { dialog, messageBox } kind;
@@ -51,59 +50,7 @@ class ShownWindows {
   std::deque<Shown> shown_;
 };
 
-// A second X client that types, as a person at the keyboard would.
-class Typist {
- public:
-  explicit Typist(const std::string& display) : x_(XOpenDisplay(display.c_str())) {}
-  ~Typist() {
-    if (x_ != nullptr) XCloseDisplay(x_);
-  }
-  Display* x() const { return x_; }
-  void focus(unsigned long window) {
-    XSetInputFocus(x_, window, RevertToParent, CurrentTime);
-    XSync(x_, False);
-  }
-  void press(KeySym key) {
-    const KeyCode code = XKeysymToKeycode(x_, key);
-    XTestFakeKeyEvent(x_, code, True, CurrentTime);
-    XTestFakeKeyEvent(x_, code, False, CurrentTime);
-    XSync(x_, False);
-  }
-  void type(const std::string& digits) {
-    for (const char digit : digits) press(XK_0 + (digit - '0'));
-  }
-  // A click at (x, y) of `window`, as the pointer would make it.
-  void click(unsigned long window, int x, int y) {
-    int rootX = 0, rootY = 0;
-    ::Window child = 0;
-    XTranslateCoordinates(x_, window, DefaultRootWindow(x_), x, y, &rootX, &rootY, &child);
-    XTestFakeMotionEvent(x_, DefaultScreen(x_), rootX, rootY, CurrentTime);
-    XTestFakeButtonEvent(x_, Button1, True, CurrentTime);
-    XTestFakeButtonEvent(x_, Button1, False, CurrentTime);
-    XSync(x_, False);
-  }
-  // Presses `key` in `window` and waits until the window is taken off the screen.
-  bool pressAndWaitUnmapped(unsigned long window, KeySym key) {
-    XSelectInput(x_, window, StructureNotifyMask);
-    focus(window);
-    press(key);
-    pollfd connection{ConnectionNumber(x_), POLLIN, 0};
-    while (true) {
-      while (XPending(x_) > 0) {
-        XEvent event;
-        XNextEvent(x_, &event);
-        if ((event.type == UnmapNotify && event.xunmap.window == window) ||
-            (event.type == DestroyNotify && event.xdestroywindow.window == window)) {
-          return true;
-        }
-      }
-      if (poll(&connection, 1, waitLimitMillis) <= 0) return false;
-    }
-  }
-
- private:
-  Display* x_;
-};
+using dvtest::Typist;
 
 class GtkDialog : public ModuleTest {
  protected:
@@ -313,6 +260,74 @@ TEST_F(GtkDialog, EnterWith126PointsShowsTheMessageAndEscCancels) {
   EXPECT_EQ(box.text, "Sorry, but the number of points must be between 5 and 125");
   EXPECT_TRUE(box.overDialog);
   EXPECT_EQ(stored("Tessmap"), words({0x00010002, 1, 4, 60}));
+}
+
+// A top-level window of that name, once one is there.
+unsigned long windowNamed(Display* x, const std::string& name) {
+  unsigned long found = 0;
+  dvtest::waitUntil([&] {
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count);
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+      char* title = nullptr;
+      if (XFetchName(x, children[i], &title) != 0 && title != nullptr) {
+        if (name == title) found = children[i];
+        XFree(title);
+      }
+    }
+    if (children != nullptr) XFree(children);
+    return found != 0;
+  });
+  return found;
+}
+
+// The dialog closes at OK whatever the module's write did: the command's own line says
+// whether the values were stored.
+TEST(GtkConfigureCommand, OkSaysWhetherTheValuesWereStored) {
+  dvtest::XvfbServer server(800, 600);
+  if (server.display().empty()) GTEST_SKIP() << server.error();
+  struct Case {
+    const char* name;
+    bool profileIsAFolder;
+    int exitCode;
+    const char* out;
+    const char* err;  // after "dormivue: Tessmap: not stored: the user profile PROFILE"
+  };
+  const Case cases[] = {
+      {"a profile that takes them", false, 0, "Tessmap: stored\n", ""},
+      {"a profile that is a folder", true, 1, "", " cannot be opened: it is a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dvtest::ScratchFolder folder;
+    const std::string profile = folder.file("profile.db");
+    if (c.profileIsAFolder) std::filesystem::create_directory(profile);
+    std::thread user([&] {
+      Typist typist(server.display());
+      const unsigned long dialog = windowNamed(typist.x(), "Tessmap configuration");
+      ASSERT_NE(dialog, 0u);
+      typist.focus(dialog);
+      typist.press(XK_Return);
+    });
+    const auto result = dvtest::runDormivue(
+        folder, {"configure", "tessmap"},
+        {{"DISPLAY", server.display()}, {"NO_AT_BRIDGE", "1"}, {"GSETTINGS_BACKEND", "memory"}});
+    user.join();
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    EXPECT_EQ(result.out, c.out);
+    std::vector<std::string> said;
+    for (const std::string& line : dvtest::lines(result.err)) {
+      if (line.rfind("dormivue", 0) == 0) said.push_back(line);
+    }
+    if (std::string(c.err).empty()) {
+      EXPECT_TRUE(said.empty()) << result.err;
+    } else {
+      EXPECT_EQ(said, std::vector<std::string>{"dormivue: Tessmap: not stored: the user profile " +
+                                               profile + c.err});
+    }
+  }
 }
 
 }  // namespace

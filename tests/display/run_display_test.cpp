@@ -441,6 +441,47 @@ std::vector<std::string> programLines(const std::string& err) {
   return said;
 }
 
+// An 8-bit server's pels are a colour map's indices, which the saver's true colours
+// do not show: every target is refused in one line.
+class RunOnAnEightBitDisplay : public RunOnDisplay {
+ protected:
+  std::vector<std::string> serverOptions() const override { return {"-screen", "0", "320x240x8"}; }
+};
+
+TEST_F(RunOnAnEightBitDisplay, EveryTargetIsRefusedInOneLine) {
+  GivenWindow given(x_);
+  const std::vector<std::vector<std::string>> targets = {
+      {}, {"--window", "100x100"}, {"-root"}, {"-window-id", given.hex()}};
+  for (const auto& target : targets) {
+    SCOPED_TRACE(target.empty() ? "full screen" : target.front());
+    // Bounded, should it draw after all.
+    std::vector<std::string> args{boxmover, "--seconds", "5"};
+    args.insert(args.end(), target.begin(), target.end());
+    const auto finished = finish(start(args));
+    EXPECT_EQ(finished.exitCode, 1) << finished.err;
+    const auto said = programLines(finished.err);
+    ASSERT_EQ(said.size(), 1u) << finished.err;
+    EXPECT_EQ(said[0].rfind("dormivue: the window has 8-bit ", 0), 0u) << said[0];
+    EXPECT_NE(said[0].find("draws only with 15 bits of colour or more"), std::string::npos);
+  }
+}
+
+// The journal is the run's output: one that cannot be written fails the run.
+TEST_F(RunOnDisplay, AJournalThatCannotBeWrittenFailsTheRun) {
+  const auto finished = dvtest::runDormivueWith(
+      folder_, {"run", boxmover, "--window", "64x64", "--seconds", "2", "--trace", trace_},
+      {.fileSizeLimit = 8192}, {{"DISPLAY", server_->display()}, {"SDL_AUDIODRIVER", "dummy"}});
+  EXPECT_EQ(finished.exitCode, 1) << finished.err;
+  const auto said = programLines(finished.err);
+  EXPECT_NE(std::find(said.begin(), said.end(),
+                      "dormivue: cannot write the journal " + trace_ + ": File too large"),
+            said.end())
+      << finished.err;
+  for (const std::string& left : folder_.files()) {
+    EXPECT_EQ(left.find("trace.jsonl"), std::string::npos) << left;
+  }
+}
+
 // XScreenSaver may destroy its window before the hack has ended; tessmap's pauses draw
 // nothing, so there the window's destruction itself must be seen.
 TEST_F(RunOnDisplay, AWindowTakenAwayEndsTheRunCleanly) {
@@ -474,19 +515,23 @@ bool stopSignalsBlocked(pid_t pid) {
 }
 
 // XScreenSaver destroys its window and then sends SIGTERM; a hack that exits before the
-// signal lands, or complains that the window is gone, is logged as abnormal.
+// signal lands, or complains that the window is gone, is logged as abnormal. A window
+// that was never there and no signal after it is a mistake, said as for -window-id.
 TEST_F(RunOnDisplay, TheDaemonTakingItsWindowEndsTheRunByItsSignal) {
   enum class Gone { beforeStart, duringRun };
   struct Case {
     const char* name;
     Gone gone;
-    int signal;  // 0: none comes, the bounded wait ends with 0
+    int signal;        // 0: none comes, the bounded wait ends
+    int exitCode;      // without a signal
+    const char* says;  // the one line, without a signal
   };
   const Case cases[] = {
-      {"gone before start, then SIGTERM", Gone::beforeStart, SIGTERM},
-      {"gone before start, no signal", Gone::beforeStart, 0},
-      {"gone during the run, then SIGTERM", Gone::duringRun, SIGTERM},
-      {"gone during the run, no signal", Gone::duringRun, 0},
+      {"gone before start, then SIGTERM", Gone::beforeStart, SIGTERM, 0, nullptr},
+      {"gone before start, no signal", Gone::beforeStart, 0, 1,
+       "dormivue: there is no X window @ on this display to draw into"},
+      {"gone during the run, then SIGTERM", Gone::duringRun, SIGTERM, 0, nullptr},
+      {"gone during the run, no signal", Gone::duringRun, 0, 0, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -505,12 +550,18 @@ TEST_F(RunOnDisplay, TheDaemonTakingItsWindowEndsTheRunByItsSignal) {
       kill(running, c.signal);
     }
     const auto finished = finish(running);
+    std::vector<std::string> said;
     if (c.signal != 0) {
       EXPECT_EQ(finished.signal, c.signal) << finished.exitCode << ": " << finished.err;
     } else {
-      EXPECT_EQ(finished.exitCode, 0) << finished.err;
+      EXPECT_EQ(finished.exitCode, c.exitCode) << finished.err;
+      if (c.says != nullptr) {
+        std::string line = c.says;
+        line.replace(line.find('@'), 1, hex);
+        said.push_back(line);
+      }
     }
-    EXPECT_TRUE(programLines(finished.err).empty()) << finished.err;
+    EXPECT_EQ(programLines(finished.err), said) << finished.err;
     if (c.gone == Gone::duringRun) expectEveryThreadEnded(readJournal(trace_));
   }
 }
@@ -646,14 +697,78 @@ TEST_F(RunOnDisplay, TheModuleProgramRunsWithTheOptionsItIsGiven) {
   EXPECT_NE(refused.err.find("must be between 1 and 100"), std::string::npos) << refused.err;
 }
 
+// Under XScreenSaver its command line is the truth, elsewhere what configure stored:
+// neither replaces the other, and a preview (no options at all) stores no defaults over
+// the user's settings.
+TEST_F(RunOnDisplay, TheProgramsValuesAndConfiguresNeverReplaceEachOther) {
+  const std::string program =
+      std::filesystem::path(dvtest::dormivueProgram()).parent_path() / "dormivue-tessmap";
+  const std::map<std::string, std::string> env{{"DISPLAY", server_->display()},
+                                               {"SDL_AUDIODRIVER", "dummy"}};
+  const auto pointsIn = [](const std::string& journalFile) {
+    const auto journal = readJournal(journalFile);
+    // The record's fourth word: version, enabled, speed, points.
+    return journal.empty() ? std::string() : journal.front().text("settings").substr(24, 8);
+  };
+  const auto configuredLine = [this](const char* app) {
+    for (const auto& line :
+         dvtest::lines(dvtest::runDormivue(folder_, {"profile", "--profile-app", app}).out)) {
+      if (line.rfind("Tessmap:", 0) == 0) return line;
+    }
+    return std::string();
+  };
+  ASSERT_EQ(dvtest::runDormivue(folder_, {"configure", "tessmap", "--set", "points=90"}).exitCode,
+            0);
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    const char* points;  // the record the program ran with, its fourth word in hex
+  } steps[] = {
+      {"a preview passes no options", {}, "3c000000"},
+      {"an option of XScreenSaver's", {"--points", "100"}, "64000000"},
+      {"no option again: the default, not the last run's", {}, "3c000000"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    std::filesystem::remove(trace_);
+    std::vector<std::string> args{"--window", "200x150", "--seconds", "1", "--trace", trace_};
+    args.insert(args.end(), step.options.begin(), step.options.end());
+    const auto finished = dvtest::runProgram(program, folder_, args, env);
+    waitForProgramWindowsGone();
+    EXPECT_EQ(finished.exitCode, 0) << finished.err;
+    EXPECT_EQ(pointsIn(trace_), step.points);
+    EXPECT_EQ(configuredLine("Dormivue"),
+              "Tessmap: version=0x00010002 enabled=1 speed=4 points=90");
+    const auto recorded =
+        dvtest::runDormivue(folder_, {"record", "tessmap", "--seconds", "1", "--trace", trace_});
+    EXPECT_EQ(recorded.exitCode, 0) << recorded.err;
+    EXPECT_EQ(pointsIn(trace_), "5a000000") << "record takes what configure stored";
+  }
+  EXPECT_EQ(configuredLine("XScreenSaver"),
+            "Tessmap: version=0x00010002 enabled=1 speed=4 points=60");
+}
+
+// Every window the run created was destroyed again: the journal says so, where the X
+// server's view would not (it takes an ended program's windows away itself).
+void expectEveryWindowDestroyed(const std::vector<JournalLine>& journal) {
+  std::set<std::string> created;
+  std::set<std::string> destroyed;
+  for (const JournalLine& line : journal) {
+    if (line.op() == "WM_CREATE") created.insert(line.text("hwnd"));
+    if (line.op() == "WM_DESTROY") destroyed.insert(line.text("hwnd"));
+  }
+  EXPECT_EQ(created, destroyed);
+}
+
 TEST_F(RunOnDisplay, FailedStartExitsWithAMessage) {
   struct FailCase {
     const char* name;
     std::map<std::string, std::string> env;
+    const char* creation;  // the module's WinCreateWindow, as the journal has it
   };
   const FailCase cases[] = {
-      {"window creation fails", {{"DORMIVUE_INJECT_FAULT", "windowCreate"}}},
-      {"module refuses", {{"BOXMOVER_FAIL_START", "1"}}},
+      {"window creation fails", {{"DORMIVUE_INJECT_FAULT", "windowCreate"}}, "0"},
+      {"module refuses", {{"BOXMOVER_FAIL_START", "1"}}, nullptr},
   };
   for (const FailCase& fail : cases) {
     SCOPED_TRACE(fail.name);
@@ -662,13 +777,15 @@ TEST_F(RunOnDisplay, FailedStartExitsWithAMessage) {
     const auto finished = finish(start({boxmover}, env));
     EXPECT_GT(finished.exitCode, 0) << finished.err;
     EXPECT_NE(finished.err.find("did not start"), std::string::npos) << finished.err;
-    expectEveryThreadEnded(readJournal(trace_));
-    Window rootReturn = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    XQueryTree(x_, root_, &rootReturn, &parent, &children, &count);
-    if (children != nullptr) XFree(children);
-    EXPECT_EQ(count, 0u) << "a window was left behind";
+    const auto journal = readJournal(trace_);
+    expectEveryThreadEnded(journal);
+    expectEveryWindowDestroyed(journal);
+    std::vector<std::string> creations;
+    for (const JournalLine& line : journal) {
+      if (line.op() == "WinCreateWindow") creations.push_back(line.text("result"));
+    }
+    EXPECT_EQ(creations, fail.creation == nullptr ? std::vector<std::string>{}
+                                                  : std::vector<std::string>{fail.creation});
   }
 }
 

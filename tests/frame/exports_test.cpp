@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -23,8 +24,21 @@ std::set<std::string> definedDynamicSymbols(const std::string& file) {
   return names;
 }
 
+// Every library of the build's module folder, so that a new module is held to it too.
+std::set<std::string> builtModules() {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(DV_MODULE_DIR)) {
+    if (entry.path().extension() == ".so") names.insert(entry.path().stem().string());
+  }
+  return names;
+}
+
 TEST(ModuleExports, AreExactlyTheSaverEntryAndTheVersionWord) {
+  const std::set<std::string> modules = builtModules();
   for (const char* name : {"tessmap", "bounce", "space", "ledwink"}) {
+    EXPECT_TRUE(modules.count(name) == 1) << name << ".so is not in " << DV_MODULE_DIR;
+  }
+  for (const std::string& name : modules) {
     const std::string file = std::string(DV_MODULE_DIR) + "/" + name + ".so";
     EXPECT_EQ(definedDynamicSymbols(file),
               (std::set<std::string>{"MODULESOURCE_VERSION", "SAVER_PROC"}))

@@ -121,6 +121,8 @@ TEST(ModuleCommands, ProfileDecodesTheRecordsOfOneApplication) {
   store("Dormivue", "Ledwink", {0x00010002, 0, 4, 3});
   store("Dormivue", "Astrevo", {0x00010002, 1, 4});
   store("Elsewhere", "Tessmap", {0x00010002, 1, 4, 60});
+  store("Dormivue", "dormivue-idle", {0x00010000, 15, 30});
+  store("Elsewhere", "dormivue-idle", {0x00020000, 15, 30});
   dv::setProfilePath("");
 
   const auto shown = dvtest::runDormivue(folder, {"profile"});
@@ -131,10 +133,15 @@ TEST(ModuleCommands, ProfileDecodesTheRecordsOfOneApplication) {
                 "Caromel: version=0x00010002 enabled=1 speed=2 lineCount=32 colourRun=10 "
                 "blankFirst=0",
                 "Ledwink: version=0x00010002 enabled=0 speed=4 pattern=3 (Walking One)",
-                "Astrevo: 12 bytes, not 16 (the module replaces it): 020001000100000004000000"}));
+                "Astrevo: 12 bytes, not 16 (the module replaces it): 020001000100000004000000",
+                "dormivue-idle: timeout=15 offAfter=30"}));
 
   const auto elsewhere = dvtest::runDormivue(folder, {"profile", "--profile-app", "Elsewhere"});
-  EXPECT_EQ(elsewhere.out, "Tessmap: version=0x00010002 enabled=1 speed=4 points=60\n");
+  const auto elsewhereOut = dvtest::lines(elsewhere.out);
+  EXPECT_EQ(std::set<std::string>(elsewhereOut.begin(), elsewhereOut.end()),
+            (std::set<std::string>{"Tessmap: version=0x00010002 enabled=1 speed=4 points=60",
+                                   "dormivue-idle: 12 bytes 000002000f0000001e000000 (no idle "
+                                   "settings record: idle takes the defaults)"}));
 }
 
 TEST(ModuleCommands, ADamagedProfileIsReportedOnceAndLeftAsItWas) {

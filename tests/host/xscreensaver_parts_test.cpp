@@ -10,6 +10,8 @@ namespace {
 
 using Line = std::vector<std::string>;
 
+// The program's values are XScreenSaver's: kept under a profile application of their
+// own, unless the line names one.
 TEST(ModuleProgram, ItsCommandLineBecomesARunWithSettings) {
   const struct {
     Line given;
@@ -17,17 +19,23 @@ TEST(ModuleProgram, ItsCommandLineBecomesARunWithSettings) {
   } cases[] = {
       {{"dormivue", "run", "bounce"}, {"dormivue", "run", "bounce"}},
       {{"/usr/libexec/xscreensaver/dormivue-bounce", "--root"},
-       {"/usr/libexec/xscreensaver/dormivue-bounce", "run", "bounce", "--unset-default", "--root"}},
+       {"/usr/libexec/xscreensaver/dormivue-bounce", "run", "bounce", "--unset-default",
+        "--profile-app", "XScreenSaver", "--root"}},
       // The preview line of the settings window, with options as the option file writes them.
       {{"dormivue-space", "--root", "--speed", "3", "--window-id", "0x1200007"},
-       {"dormivue-space", "run", "space", "--unset-default", "--root", "--set", "speed=3",
-        "--window-id", "0x1200007"}},
+       {"dormivue-space", "run", "space", "--unset-default", "--profile-app", "XScreenSaver",
+        "--root", "--set", "speed=3", "--window-id", "0x1200007"}},
       {{"dormivue-ledwink", "-pattern", "2", "--trace=t.jsonl", "--leds", "x11"},
-       {"dormivue-ledwink", "run", "ledwink", "--unset-default", "--set", "pattern=2",
-        "--trace=t.jsonl", "--leds", "x11"}},
+       {"dormivue-ledwink", "run", "ledwink", "--unset-default", "--profile-app", "XScreenSaver",
+        "--set", "pattern=2", "--trace=t.jsonl", "--leds", "x11"}},
       {{"dormivue-bounce", "--lineCount=7", "--blankFirst"},
-       {"dormivue-bounce", "run", "bounce", "--unset-default", "--set", "lineCount=7",
-        "--blankFirst"}},
+       {"dormivue-bounce", "run", "bounce", "--unset-default", "--profile-app", "XScreenSaver",
+        "--set", "lineCount=7", "--blankFirst"}},
+      {{"dormivue-bounce", "--profile-app", "Mine", "--lineCount", "7"},
+       {"dormivue-bounce", "run", "bounce", "--unset-default", "--profile-app", "Mine", "--set",
+        "lineCount=7"}},
+      {{"dormivue-bounce", "--profile-app=Mine"},
+       {"dormivue-bounce", "run", "bounce", "--unset-default", "--profile-app=Mine"}},
       {{"dormivue-"}, {"dormivue-"}},
   };
   for (const auto& c : cases) {

@@ -28,6 +28,7 @@ fail() {
 check_contents() {
   local expected="$work/expected" actual="$work/actual"
   cat >"$expected" <<'LIST'
+./etc/xdg/autostart/dormivue-idle.desktop
 ./usr/bin/dormivue
 ./usr/lib/dormivue/modules/bounce.so
 ./usr/lib/dormivue/modules/ledwink.so
@@ -35,12 +36,17 @@ check_contents() {
 ./usr/lib/dormivue/modules/tessmap.so
 ./usr/lib/dormivue/platform/libdormivue-gtk-dialog.so
 ./usr/lib/dormivue/platform/libdormivue-platform.so
+./usr/lib/systemd/user/dormivue-idle.service
 ./usr/libexec/xscreensaver/dormivue-bounce
 ./usr/libexec/xscreensaver/dormivue-ledwink
 ./usr/libexec/xscreensaver/dormivue-space
 ./usr/libexec/xscreensaver/dormivue-tessmap
+./usr/share/applications/dormivue-settings.desktop
 ./usr/share/doc/dormivue/changelog.gz
 ./usr/share/doc/dormivue/copyright
+./usr/share/icons/hicolor/256x256/apps/dormivue-settings.png
+./usr/share/icons/hicolor/48x48/apps/dormivue-settings.png
+./usr/share/icons/hicolor/96x96/apps/dormivue-settings.png
 ./usr/share/man/man1/dormivue.1.gz
 ./usr/share/xscreensaver/config/dormivue-bounce.xml
 ./usr/share/xscreensaver/config/dormivue-ledwink.xml
@@ -73,8 +79,29 @@ LIST
 
   check_gtk_plugin
 
+  check_desktop_entry
+
   zcat "$work/root/usr/share/man/man1/dormivue.1.gz" | grep -q '^\.TH DORMIVUE 1' ||
     fail "the manual page is not dormivue(1)"
+}
+
+# The settings window in the desktop's menus: an entry that starts the installed
+# program, with an icon of each listed size.
+check_desktop_entry() {
+  local entry="$work/root/usr/share/applications/dormivue-settings.desktop"
+  if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$entry" || fail "desktop-file-validate finds fault with the entry"
+  else
+    echo "desktop-file-validate is not installed: the entry is not validated"
+  fi
+  grep -qx 'Exec=dormivue settings' "$entry" || fail "the entry does not start dormivue settings"
+  local icon side
+  for side in 48 96 256; do
+    icon="$work/root/usr/share/icons/hicolor/${side}x${side}/apps/dormivue-settings.png"
+    # The PNG header: width and height, then depth 8 and colour type 6 (RGBA).
+    [ "$(od -An -tu1 -j16 -N10 "$icon" | tr -s ' ')" = " 0 0 $((side / 256)) $((side % 256)) 0 0 $((side / 256)) $((side % 256)) 8 6" ] ||
+      fail "the ${side}x${side} icon is no ${side}x${side} RGBA PNG"
+  done
 }
 
 # Only configure maps GTK, from the plugin beside the platform library; without the

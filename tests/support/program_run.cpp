@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -62,11 +63,14 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
 pid_t forkWith(const ScratchFolder& folder, const std::vector<std::string>& args,
                const ChildSetup& setup, const std::map<std::string, std::string>& extraEnv) {
   const bool unprivileged = asNobody(setup);
-  std::vector<std::string> argv{DV_DORMIVUE_PROGRAM};
+  std::vector<std::string> argv{setup.programName.empty() ? DV_DORMIVUE_PROGRAM
+                                                          : setup.programName};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<std::string> env = unprivileged
                                      ? environmentFor(folder, extraEnv, unprivilegedRuntimeDir())
                                      : environmentFor(folder, extraEnv);
+  const std::string program =
+      unprivileged ? inUnprivilegedCopy(DV_DORMIVUE_PROGRAM) : DV_DORMIVUE_PROGRAM;
   if (unprivileged) {
     for (std::string& word : argv) word = inUnprivilegedCopy(word);
     for (std::string& entry : env) entry = inUnprivilegedCopy(entry);
@@ -110,7 +114,7 @@ pid_t forkWith(const ScratchFolder& folder, const std::vector<std::string>& args
   if (unprivileged) {
     if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(126);
   }
-  execve(argvPointers[0], argvPointers.data(), envPointers.data());
+  execve(program.c_str(), argvPointers.data(), envPointers.data());
   _exit(127);
 }
 
@@ -174,6 +178,43 @@ struct MadeCopy : UnprivilegedCopy {
   }
 };
 
+// A file of the build tree that the copy does not hold yet (a test's helper program,
+// say) is copied in as a run names it, readable (and, if it runs, runnable) by all.
+void copyNamedFiles(const std::string& text, const std::string& copy) {
+  static std::mutex copying;
+  const std::lock_guard guard(copying);
+  const std::string tree = DV_BUILD_DIR "/";
+  for (size_t at = text.find(tree); at != std::string::npos; at = text.find(tree, at + 1)) {
+    const size_t end = text.find(':', at);
+    const std::string relative =
+        text.substr(at + tree.size(), end == std::string::npos ? end : end - at - tree.size());
+    const fs::path from = tree + relative;
+    const fs::path to = fs::path(copy) / relative;
+    std::error_code error;
+    if (!fs::is_regular_file(from, error) || fs::exists(to, error)) continue;
+    std::vector<fs::path> missing;
+    for (fs::path folder = to.parent_path(); !fs::exists(folder, error);
+         folder = folder.parent_path()) {
+      missing.push_back(folder);
+    }
+    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+      fs::create_directory(*folder, error);
+      fs::permissions(*folder, fs::perms::all & ~(fs::perms::group_write | fs::perms::others_write),
+                      error);
+    }
+    fs::copy_file(from, to, error);
+    const bool runs =
+        (fs::status(from, error).permissions() & fs::perms::owner_exec) != fs::perms::none;
+    fs::permissions(
+        to,
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+            fs::perms::others_read |
+            (runs ? fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec
+                  : fs::perms::none),
+        error);
+  }
+}
+
 void replaceAll(std::string& text, const std::string& from, const std::string& to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);
@@ -201,6 +242,7 @@ const UnprivilegedCopy& unprivilegedCopy() {
 std::string inUnprivilegedCopy(const std::string& text) {
   const std::string& copy = unprivilegedCopy().folder;
   if (copy.empty()) return text;
+  copyNamedFiles(text, copy);
   std::string result = text;
   // The build tree first: it may lie inside the source tree.
   replaceAll(result, DV_BUILD_DIR "/", copy + "/");
@@ -302,13 +344,18 @@ bool processAlive(pid_t pid) {
 ProgramResult runDormivueWith(const ScratchFolder& folder, const std::vector<std::string>& args,
                               const ChildSetup& setup,
                               const std::map<std::string, std::string>& env) {
+  return waitDormivue(folder, startDormivueWith(folder, args, setup, env));
+}
+
+pid_t startDormivueWith(const ScratchFolder& folder, const std::vector<std::string>& args,
+                        const ChildSetup& setup, const std::map<std::string, std::string>& env) {
   std::error_code ignored;
   std::filesystem::remove(folder.file(errName), ignored);
   if (asNobody(setup) && unprivilegedCopy().folder.empty()) {
     std::ofstream(folder.file(errName)) << unprivilegedCopy().error << "\n";
-    return waitDormivue(folder, -1);
+    return -1;
   }
-  return waitDormivue(folder, forkWith(folder, args, setup, env));
+  return forkWith(folder, args, setup, env);
 }
 
 std::string readFile(const std::string& path) {

@@ -67,10 +67,15 @@ struct ChildSetup {
   // the build or source tree in `args` and `env` taken from unprivilegedCopy(), and with
   // a runtime folder of nobody's own (unless `env` names one). As anyone else: no change.
   bool unprivileged = false;
+  std::string programName = {};  // argv[0] (dormivue-MODULE, say); empty: the program's path
 };
 ProgramResult runDormivueWith(const ScratchFolder& folder, const std::vector<std::string>& args,
                               const ChildSetup& setup,
                               const std::map<std::string, std::string>& env = {});
+// The same without waiting, for a daemon: waitDormivue ends it.
+pid_t startDormivueWith(const ScratchFolder& folder, const std::vector<std::string>& args,
+                        const ChildSetup& setup,
+                        const std::map<std::string, std::string>& env = {});
 
 // The build's programs where an unprivileged user can run them, wherever the build tree
 // is (a clone in a 0700 home is out of nobody's reach): made on first use by
@@ -83,7 +88,8 @@ struct UnprivilegedCopy {
 };
 const UnprivilegedCopy& unprivilegedCopy();
 // `text` with every path into the build tree or the source tree made the copy's path of
-// the same file: a program, a module, a file the copy holds of the source tree.
+// the same file: a program, a module, a file the copy holds of the source tree. A file
+// of the build tree that the copy does not hold (a test's helper program) is copied in.
 std::string inUnprivilegedCopy(const std::string& text);
 // A runtime folder (XDG_RUNTIME_DIR) of nobody's own, 0700; made on first use, removed
 // at exit. As anyone but root it is privateRuntimeDir().

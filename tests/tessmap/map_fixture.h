@@ -12,7 +12,7 @@
 #include "frame/frame.h"
 #include "map_model.h"
 #include "map_phases.h"
-#include "tessmap.h"
+#include "settings_record.h"
 
 class MapTest : public ::testing::Test {
  protected:

@@ -82,6 +82,13 @@ ends_of() {  # the exits of module $1 that the log shows so far
   grep -c "dormivue-$1) exited" "$work/daemon.log"
 }
 
+# What configure stores must survive a night of XScreenSaver: its programs keep their
+# values apart, and its option-less lines mean the defaults only to them.
+dormivue_() { "${as_user[@]}" "${user_env[@]}" "$bin/dormivue" "$@"; }
+dormivue_ configure tessmap --set points=90 >/dev/null || fail "configure tessmap"
+dormivue_ configure bounce --set lineCount=5 blankFirst=1 >/dev/null || fail "configure bounce"
+configured=$(dormivue_ profile)
+
 # A daemon of its own for each module: it reads the selected line when it starts.
 for i in "${!modules[@]}"; do
   m=${modules[$i]}
@@ -115,9 +122,14 @@ for i in "${!modules[@]}"; do
   fi
 done
 
+after=$(dormivue_ profile)
+[ "$after" = "$configured" ] ||
+  fail "the night changed what configure stored:"$'\n'"$configured"$'\n'"became"$'\n'"$after"
+
 log="$work/daemon.log"
 bad=$(grep -E "dormivue-[a-z]+\) exited" "$log" | grep -v "exited normally with SIGTERM")
 [ -z "$bad" ] || fail "exits other than by SIGTERM:"$'\n'"$bad"
 bad=$(grep -E "X Error|BadWindow|BadDrawable|XIO:|simulated lights|dormivue: " "$log")
 [ -z "$bad" ] || fail "the log shows:"$'\n'"$bad"
-echo "every module: $cycles cycles and 5 deactivations, every exit by SIGTERM, no error"
+echo "every module: $cycles cycles and 5 deactivations, every exit by SIGTERM, no error;" \
+  "configure's settings kept"

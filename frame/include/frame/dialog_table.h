@@ -14,9 +14,4 @@ struct DialogValue {
   const char* outOfRange;
 };
 
-struct DialogTable {
-  const DialogValue* values;
-  ULONG valueCount;
-};
-
 }  // namespace frame

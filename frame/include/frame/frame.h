@@ -1,11 +1,11 @@
-// What the frame offers a module's animation, and what each module supplies to it.
+// What the frame offers a module's animation; what the module supplies to the frame is
+// in frame/module_definition.h.
 #pragma once
 
 #include <atomic>
 
 #include "dormivue/platform.h"
 #include "dormivue/saver_protocol.h"
-#include "frame/dialog_table.h"
 #include "frame/settings_record.h"
 
 #define IDD_CONFIGURATION 3000u
@@ -83,20 +83,5 @@ template <class T>
 T setting(T& field) {
   return readShared(field);
 }
-
-// Supplied by each module.
-struct ModuleDefinition {
-  void* record;                     // the module's MODULE_SETTINGS (isSettingsRecord)
-  const DvSettingsTable* settings;  // its fields, with their defaults (tableFitsRecord)
-  void (*drawingThread)(void*);
-  const DvString* strings;
-  ULONG stringCount;
-  const DvDialog* dialogs;
-  ULONG dialogCount;
-  const DvIcon* icons;
-  ULONG iconCount;
-  const DialogTable* dialogTable;  // the module's own dialog controls
-};
-extern const ModuleDefinition moduleDefinition;
 
 }  // namespace frame

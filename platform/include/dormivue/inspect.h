@@ -1,6 +1,7 @@
 // The tests' side of the platform, beyond what the host uses: reset it, inspect
-// threads, priorities, pels and lights, and inject faults. None of these calls costs
-// virtual time, and none is a switch point of the virtual scheduler.
+// threads, priorities, pels and lights; its fault seam (dormivue/test_faults.h) comes
+// with it. None of these calls costs virtual time, and none is a switch point of the
+// virtual scheduler.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "dormivue/host/lights.h"
+#include "dormivue/test_faults.h"
 #include "dormivue/types.h"
 
 namespace dv {
@@ -48,12 +50,6 @@ DV_API std::string keyboardBackendName();
 // The simulated lights' state before any change; also empties the timeline, which
 // starts again from this state.
 DV_API void setSimulatedLights(const LightState& lights);
-
-// ---- faults ------------------------------------------------------------------
-enum class Fault { stringLoad, profileRead, profileWrite, windowCreate, keyboardRead, allocation };
-// The next `count` calls of that kind fail; `skip` calls succeed first.
-DV_API void injectFault(Fault fault, int count = 1, int skip = 0);
-DV_API void clearFaults();
 
 // ---- profile -----------------------------------------------------------------
 // The last profile problem reported (a damaged file, say), as given to the message

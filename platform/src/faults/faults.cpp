@@ -13,7 +13,7 @@ struct Pending {
 
 struct FaultTable {
   std::mutex lock;
-  std::array<Pending, 6> pending{};
+  std::array<Pending, static_cast<size_t>(Fault::kindCount)> pending{};
 };
 
 FaultTable& table() {
@@ -22,21 +22,38 @@ FaultTable& table() {
   return *instance;
 }
 
+uint32_t bitOf(Fault fault) {
+  return 1u << static_cast<unsigned>(fault);
+}
+
+bool known(Fault fault) {
+  return static_cast<unsigned>(fault) < static_cast<unsigned>(Fault::kindCount);
+}
+
 }  // namespace
 
+std::atomic<uint32_t> faults::pendingKinds{0};
+
 void injectFault(Fault fault, int count, int skip) {
+  if (!known(fault)) return;
   auto& t = table();
   std::lock_guard guard(t.lock);
   t.pending[static_cast<size_t>(fault)] = Pending{skip, count};
+  if (count > 0) {
+    faults::pendingKinds.fetch_or(bitOf(fault), std::memory_order_relaxed);
+  } else {
+    faults::pendingKinds.fetch_and(~bitOf(fault), std::memory_order_relaxed);
+  }
 }
 
 void clearFaults() {
   auto& t = table();
   std::lock_guard guard(t.lock);
   t.pending.fill(Pending{});
+  faults::pendingKinds.store(0, std::memory_order_relaxed);
 }
 
-bool faults::takeFault(Fault fault) {
+bool faults::takePendingFault(Fault fault) {
   auto& t = table();
   std::lock_guard guard(t.lock);
   auto& p = t.pending[static_cast<size_t>(fault)];
@@ -45,7 +62,7 @@ bool faults::takeFault(Fault fault) {
     --p.skip;
     return false;
   }
-  --p.count;
+  if (--p.count == 0) pendingKinds.fetch_and(~bitOf(fault), std::memory_order_relaxed);
   return true;
 }
 

@@ -1,4 +1,6 @@
 // The profile calls of the modules, and the host's view of the profile.
+#include <climits>
+
 #include "dormivue/host/profile.h"
 #include "dormivue/inspect.h"
 #include "dormivue/profile.h"
@@ -26,12 +28,24 @@ BOOL queryProfileData(HINI hini, PCSZ app, PCSZ key, PVOID buffer, PULONG size) 
   return TRUE;
 }
 
+dv::profile::Failure storeEntry(PCSZ app, PCSZ key, const void* data, ULONG size) {
+  using dv::ProfileFailure;
+  if (dv::faults::takeFault(dv::Fault::profileWrite)) {
+    return {ProfileFailure::ioError, "an injected fault", "an injected fault"};
+  }
+  if (size > static_cast<ULONG>(INT_MAX)) {
+    return {ProfileFailure::ioError, "an entry too large to store", "an entry too large to store"};
+  }
+  return dv::profile::ProfileStore::instance().write(app, key, data, size);
+}
+
 BOOL writeProfileData(HINI hini, PCSZ app, PCSZ key, const void* data, ULONG size) {
-  if (dv::faults::takeFault(dv::Fault::profileWrite)) return FALSE;
   if (hini != HINI_USERPROFILE || !validName(app) || !validName(key) || data == nullptr) {
     return FALSE;
   }
-  return dv::profile::ProfileStore::instance().write(app, key, data, size) ? TRUE : FALSE;
+  const dv::profile::Failure outcome = storeEntry(app, key, data, size);
+  dv::profile::ProfileStore::instance().noteWrite(app, key, data, size, outcome);
+  return outcome.kind == dv::ProfileFailure::none ? TRUE : FALSE;
 }
 
 }  // namespace
@@ -68,6 +82,14 @@ std::string profileProblem() {
 
 bool profileReadFailed(const std::string& app, const std::string& key) {
   return profile::ProfileStore::instance().readFailed(app, key);
+}
+
+uint64_t profileWriteCount() {
+  return profile::ProfileStore::instance().writeCount();
+}
+
+ProfileWrite lastProfileWrite(const std::string& app, const std::string& key) {
+  return profile::ProfileStore::instance().lastWrite(app, key);
 }
 
 void closeProfile() {

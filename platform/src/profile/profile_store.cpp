@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <thread>
 
 #include "dormivue/host/profile.h"
 #include "internal/messages.h"
+#include "profile/profile_files.h"
 #include "profile/profile_path.h"
 
 namespace dv::profile {
@@ -41,6 +41,8 @@ int waitWhileLocked(void*, int attempts) {
 constexpr const char* createTable =
     "CREATE TABLE IF NOT EXISTS profile ("
     "app TEXT, key TEXT, data BLOB, PRIMARY KEY (app, key))";
+constexpr const char* createTempTable =
+    "CREATE TEMP TABLE profile (app TEXT, key TEXT, data BLOB, PRIMARY KEY (app, key))";
 constexpr const char* selectEntry = "SELECT data FROM profile WHERE app = ?1 AND key = ?2";
 // One statement, so that a write is atomic without an explicit transaction.
 constexpr const char* upsertEntry =
@@ -50,14 +52,35 @@ constexpr const char* selectApp =
     "SELECT app, key, data FROM profile WHERE app = ?1 ORDER BY app, key";
 constexpr const char* selectAll = "SELECT app, key, data FROM profile ORDER BY app, key";
 
-bool isDamage(int rc) {
-  const int primary = rc & 0xff;
-  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+// The kind of a failed step's result code; `otherwise` for the codes that say nothing
+// about the file (a schema that is not ours, say).
+ProfileFailure kindOf(int rc, ProfileFailure otherwise) {
+  switch (rc & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return ProfileFailure::damaged;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return ProfileFailure::locked;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+      return ProfileFailure::readOnly;
+    case SQLITE_CANTOPEN:
+      return ProfileFailure::cannotOpen;
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+      return ProfileFailure::ioError;
+    default:
+      return otherwise;
+  }
 }
 
-bool isUnwritable(int rc) {
-  const int primary = rc & 0xff;
-  return primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || primary == SQLITE_PERM;
+// SQLite's words, with the system's where it has them ("disk I/O error (File too large)").
+std::string reasonOf(sqlite3* db) {
+  std::string reason = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
+  const int error = db != nullptr ? sqlite3_system_errno(db) : 0;
+  if (error != 0) reason += std::string(" (") + std::strerror(error) + ")";
+  return reason;
 }
 
 // For a "file:" URI: every byte but the unreserved ones percent-encoded.
@@ -76,11 +99,6 @@ std::string uriPath(const std::string& path) {
   return out;
 }
 
-bool isBusy(int rc) {
-  const int primary = rc & 0xff;
-  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
-}
-
 void bindName(sqlite3_stmt* statement, int index, const char* name) {
   sqlite3_bind_text(statement, index, name, -1, SQLITE_STATIC);
 }
@@ -95,6 +113,20 @@ std::vector<uint8_t> columnBytes(sqlite3_stmt* statement, int column) {
 std::string columnText(sqlite3_stmt* statement, int column) {
   const auto* text = sqlite3_column_text(statement, column);
   return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text));
+}
+
+// SQLite's own reasons may span several lines; what the user is told is one.
+std::string oneLine(const std::string& text) {
+  std::string line;
+  for (const char c : text) {
+    const bool space = static_cast<unsigned char>(c) < 0x20 || c == ' ';
+    if (!space) {
+      line += c;
+    } else if (!line.empty() && line.back() != ' ') {
+      line += ' ';
+    }
+  }
+  return line;
 }
 
 }  // namespace
@@ -130,6 +162,7 @@ void ProfileStore::setPath(const std::string& path) {
   close();
   explicitPath_ = path;
   problem_.clear();
+  lastFailure_ = {};
   unread_.clear();
 }
 
@@ -155,18 +188,19 @@ void cancelWaits() {
 
 QueryResult ProfileStore::query(const char* app, const char* key, void* buffer, uint32_t& size) {
   std::lock_guard guard(lock_);
-  const QueryResult result = queryLocked(app, key, buffer, size);
+  const QueryResult result =
+      ensureOpen() ? queryLocked(app, key, buffer, size) : QueryResult::failed;
   if (result == QueryResult::failed) {
-    unread_.insert({app, key});
+    unread_[{app, key}] = lastFailure_;
   } else {
     unread_.erase({app, key});
   }
   return result;
 }
 
+// On failure lastFailure_ holds why.
 QueryResult ProfileStore::queryLocked(const char* app, const char* key, void* buffer,
                                       uint32_t& size) {
-  if (!ensureOpen()) return QueryResult::failed;
   int rc = SQLITE_OK;
   std::string message;
   {
@@ -178,28 +212,46 @@ QueryResult ProfileStore::queryLocked(const char* app, const char* key, void* bu
     if (rc == SQLITE_ROW) {
       const void* data = sqlite3_column_blob(use.get(), 0);
       const int length = sqlite3_column_bytes(use.get(), 0);
-      if (data == nullptr && length > 0) return QueryResult::failed;
+      if (data == nullptr && length > 0) {
+        lastFailure_ = failure(ProfileFailure::ioError, openPath_, "out of memory");
+        return QueryResult::failed;
+      }
       if (static_cast<uint32_t>(length) > size) return QueryResult::tooSmall;
       if (length > 0) std::memcpy(buffer, data, static_cast<size_t>(length));
       size = static_cast<uint32_t>(length);
       return QueryResult::found;
     }
-    message = sqlite3_errmsg(db_.get());
+    message = reasonOf(db_.get());
   }
-  stepFailed(rc, message, "read");
+  lastFailure_ = stepFailed(rc, message);
   return QueryResult::failed;
 }
 
-bool ProfileStore::write(const char* app, const char* key, const void* data, uint32_t size) {
-  if (size > static_cast<uint32_t>(INT_MAX)) return false;
+namespace {
+
+// Failures after which the entry may still hold what the user stored.
+bool mayHideStoredSettings(ProfileFailure kind) {
+  return kind == ProfileFailure::locked || kind == ProfileFailure::ioError;
+}
+
+}  // namespace
+
+Failure ProfileStore::write(const char* app, const char* key, const void* data, uint32_t size) {
   std::lock_guard guard(lock_);
+  if (state_ == State::open && readOnly_.kind != ProfileFailure::none) return readOnly_;
   // What could not be read may hold the user's settings: never write over it blind.
-  if (state_ != State::unusable && unread_.count({app, key}) != 0) {
-    report("the settings of " + std::string(key) +
-           " could not be read, so the stored ones were left alone");
-    return false;
+  const auto unread = unread_.find({app, key});
+  if (unread != unread_.end() && mayHideStoredSettings(unread->second.kind)) {
+    const std::string line = "the settings of " + std::string(key) +
+                             " could not be read, so the stored ones were left alone";
+    report(line);
+    return {
+        unread->second.kind,
+        "its stored settings could not be read, so they were left alone: " + unread->second.reason,
+        line};
   }
-  if (!ensureOpen()) return false;
+  if (!ensureOpen()) return lastFailure_;
+  if (readOnly_.kind != ProfileFailure::none) return readOnly_;
   useWriteAheadLog();
   int rc = SQLITE_OK;
   std::string message;
@@ -214,11 +266,32 @@ bool ProfileStore::write(const char* app, const char* key, const void* data, uin
       sqlite3_bind_blob(use.get(), 3, data, static_cast<int>(size), SQLITE_STATIC);
     }
     rc = sqlite3_step(use.get());
-    if (rc == SQLITE_DONE) return true;
-    message = sqlite3_errmsg(db_.get());
+    if (rc == SQLITE_DONE) return {};
+    message = reasonOf(db_.get());
   }
-  stepFailed(rc, message, "stored");
-  return false;
+  return stepFailed(rc, message);
+}
+
+void ProfileStore::noteWrite(const char* app, const char* key, const void* data, uint32_t size,
+                             const Failure& outcome) {
+  std::lock_guard guard(lock_);
+  ProfileWrite& last = lastWrites_[{app, key}];
+  last.number = ++writes_;
+  last.failure = outcome.kind;
+  last.reason = outcome.reason;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  last.data.assign(bytes, bytes + size);
+}
+
+uint64_t ProfileStore::writeCount() {
+  std::lock_guard guard(lock_);
+  return writes_;
+}
+
+ProfileWrite ProfileStore::lastWrite(const std::string& app, const std::string& key) {
+  std::lock_guard guard(lock_);
+  const auto found = lastWrites_.find({app, key});
+  return found == lastWrites_.end() ? ProfileWrite{} : found->second;
 }
 
 bool ProfileStore::readFailed(const std::string& app, const std::string& key) {
@@ -231,7 +304,7 @@ bool ProfileStore::list(const std::string& app, std::vector<ProfileEntry>& out,
   std::lock_guard guard(lock_);
   out.clear();
   if (!ensureOpen()) {
-    error = problem_.empty() ? "the user profile cannot be opened" : problem_;
+    error = lastFailure_.line;
     return false;
   }
   int rc = SQLITE_OK;
@@ -244,29 +317,12 @@ bool ProfileStore::list(const std::string& app, std::vector<ProfileEntry>& out,
                                  columnBytes(use.get(), 2)});
     }
     if (rc == SQLITE_DONE) return true;
-    message = sqlite3_errmsg(db_.get());
+    message = reasonOf(db_.get());
   }
   out.clear();
-  stepFailed(rc, message, "read");
-  error = problem_;
+  error = stepFailed(rc, message).line;
   return false;
 }
-
-namespace {
-
-// SQLite takes a file shorter than a page for an empty database and would write a new
-// one over it: anything but nothing at all must begin with its header.
-bool startsAsDatabase(const std::string& file) {
-  static constexpr char header[] = "SQLite format 3";  // with its terminating zero
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return true;
-  char start[sizeof header] = {};
-  in.read(start, sizeof start);
-  const auto got = in.gcount();
-  return got == 0 || (got == sizeof start && std::memcmp(start, header, sizeof header) == 0);
-}
-
-}  // namespace
 
 bool ProfileStore::ensureOpen() {
   if (state_ == State::open) return true;
@@ -274,87 +330,92 @@ bool ProfileStore::ensureOpen() {
   const bool defaultLocation = explicitPath_.empty();
   const std::string file = defaultLocation ? defaultProfilePath() : explicitPath_;
   if (file.empty()) {
-    report("there is no home folder for the user profile; settings are not stored");
-    state_ = State::unusable;
-    return false;
+    return openFailed({ProfileFailure::cannotOpen, "there is no home folder for the user profile",
+                       "there is no home folder for the user profile; settings are not stored"});
   }
   std::string error;
   if (defaultLocation && !makeDefaultProfileFolder(file, error)) {
-    report("the user profile " + file + " cannot be created: " + error +
-           "; settings are not stored");
-    state_ = State::unusable;
-    return false;
+    return openFailed(failure(ProfileFailure::cannotOpen, file, error));
   }
   return open(file);
 }
 
+bool ProfileStore::openFailed(Failure failure) {
+  report(failure.line);
+  lastFailure_ = std::move(failure);
+  if (lastFailure_.kind == ProfileFailure::damaged) state_ = State::unusable;
+  return false;
+}
+
 bool ProfileStore::open(const std::string& file) {
+  openPath_ = file;
   if (!startsAsDatabase(file)) {
-    reportDamaged(file, "the file does not begin as an SQLite database");
-    state_ = State::unusable;
-    return false;
+    return openFailed(
+        failure(ProfileFailure::damaged, file, "the file does not begin as an SQLite database"));
+  }
+  healSideFiles(file);
+  // An open for reading would make the -shm file with the file's own mode, and leave
+  // it behind for the next writer to stumble on.
+  if (!fileWritable(file) && !logHoldsFrames(file)) {
+    return openReadOnly(file, "the file cannot be written");
   }
   sqlite3* raw = nullptr;
   const int rc =
       sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   db_.reset(raw);
-  openPath_ = file;
   if (rc != SQLITE_OK) {
-    const std::string reason = raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
-    report("the user profile " + file + " cannot be opened: " + reason +
-           "; settings are not stored");
+    const std::string why = whyNotOpened(file);
+    const std::string reason = why.empty() ? reasonOf(raw) : why;
     close();
-    state_ = State::unusable;
-    return false;
+    return openFailed(failure(kindOf(rc, ProfileFailure::cannotOpen), file, reason));
   }
   sqlite3_busy_handler(db_.get(), waitWhileLocked, nullptr);
-  // A file that can only be read is opened read only by the check itself.
-  if (!checkReadable(file)) return state_ == State::open;
+  if (!checkReadable(file, OnRefusal::readAlone)) return state_ == State::open;
+  if (sqlite3_db_readonly(db_.get(), "main") == 1) {
+    const std::string why = whyReadOnly(file);
+    return startReading(file, why.empty() ? "SQLite opened it for reading only" : why);
+  }
   if (!prepareTable(file)) return false;
   state_ = State::open;
   return true;
 }
 
-// A WAL database needs its -shm file beside it even to be read; where the folder cannot
-// be written, the file alone is read as it stands and nothing is stored.
-bool ProfileStore::openReadOnly(const std::string& file) {
+// A WAL database needs its -shm file beside it even to be read; where that cannot be
+// made or written, the file alone is read as it stands and nothing is stored.
+bool ProfileStore::openReadOnly(const std::string& file, const std::string& why) {
   close();
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(("file:" + uriPath(file) + "?immutable=1").c_str(), &raw,
                                  SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
   db_.reset(raw);
-  if (rc != SQLITE_OK) return false;
-  sqlite3_stmt* check = nullptr;
-  bool readable =
-      sqlite3_prepare_v2(db_.get(), "PRAGMA quick_check(1)", -1, &check, nullptr) == SQLITE_OK &&
-      sqlite3_step(check) == SQLITE_ROW && columnText(check, 0) == "ok";
-  sqlite3_finalize(check);
-  if (readable) {
-    int rcPrepare = SQLITE_OK;
-    for (const auto& [sql, out] :
-         {std::pair{selectEntry, &query_}, std::pair{upsertEntry, &write_},
-          std::pair{selectApp, &listOne_}, std::pair{selectAll, &listAll_}}) {
-      sqlite3_stmt* statement = nullptr;
-      if (rcPrepare == SQLITE_OK) {
-        rcPrepare =
-            sqlite3_prepare_v3(db_.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
-      }
-      out->reset(statement);
-    }
-    readable = rcPrepare == SQLITE_OK;
-  }
-  if (!readable) {
+  if (rc != SQLITE_OK) {
+    const std::string reason = reasonOf(raw);
     close();
-    return false;
+    return openFailed(failure(kindOf(rc, ProfileFailure::damaged), file, reason));
   }
-  report("the user profile " + file +
-         " is read only (its folder cannot be written): settings are read but not stored");
+  return checkReadable(file, OnRefusal::fail) && startReading(file, why);
+}
+
+// A file without the table yet reads as an empty profile.
+bool ProfileStore::startReading(const std::string& file, const std::string& why) {
+  const bool hasTable =
+      sqlite3_table_column_metadata(db_.get(), "main", "profile", nullptr, nullptr, nullptr,
+                                    nullptr, nullptr, nullptr) == SQLITE_OK;
+  if ((!hasTable &&
+       sqlite3_exec(db_.get(), createTempTable, nullptr, nullptr, nullptr) != SQLITE_OK) ||
+      !prepareStatements()) {
+    const std::string reason = reasonOf(db_.get());
+    close();
+    return openFailed(failure(ProfileFailure::damaged, file, reason));
+  }
+  readOnly_ = failure(ProfileFailure::readOnly, file, why);
+  report(readOnly_.line);
   state_ = State::open;
   return true;
 }
 
 // Only reads: a file that is not a database must be left exactly as it was found.
-bool ProfileStore::checkReadable(const std::string& file) {
+bool ProfileStore::checkReadable(const std::string& file, OnRefusal refused) {
   sqlite3_stmt* raw = nullptr;
   int rc = sqlite3_prepare_v2(db_.get(), "PRAGMA quick_check(1)", -1, &raw, nullptr);
   Statement check(raw);
@@ -364,47 +425,49 @@ bool ProfileStore::checkReadable(const std::string& file) {
     if (rc == SQLITE_ROW) verdict = columnText(check.get(), 0);
   }
   if (rc == SQLITE_ROW && verdict == "ok") return true;
-  const std::string reason = rc == SQLITE_ROW ? verdict : std::string(sqlite3_errmsg(db_.get()));
+  const std::string reason = rc == SQLITE_ROW ? verdict : reasonOf(db_.get());
   check.reset();
-  if (isBusy(rc)) {
-    // Another process holds it: try again at the next call.
-    report("the user profile " + file + " stayed locked by another program: " + reason);
-    close();
+  const ProfileFailure kind =
+      rc == SQLITE_ROW ? ProfileFailure::damaged : kindOf(rc, ProfileFailure::damaged);
+  close();
+  // Its -wal or -shm cannot be made or written: the file is read alone.
+  if (refused == OnRefusal::readAlone &&
+      (kind == ProfileFailure::readOnly || kind == ProfileFailure::cannotOpen)) {
+    const std::string why = whyReadOnly(file);
+    openReadOnly(file, why.empty() ? reason : why);
     return false;
   }
-  if (isUnwritable(rc) && openReadOnly(file)) return false;
-  reportDamaged(file, reason);
-  close();
-  state_ = State::unusable;
-  return false;
+  return openFailed(failure(kind, file, reason));
+}
+
+bool ProfileStore::prepareStatements() {
+  int rc = SQLITE_OK;
+  for (const auto& [sql, out] :
+       {std::pair{selectEntry, &query_}, std::pair{upsertEntry, &write_},
+        std::pair{selectApp, &listOne_}, std::pair{selectAll, &listAll_}}) {
+    sqlite3_stmt* statement = nullptr;
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_prepare_v3(db_.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    }
+    out->reset(statement);
+  }
+  return rc == SQLITE_OK;
 }
 
 bool ProfileStore::prepareTable(const std::string& file) {
   sqlite3_exec(db_.get(), "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-
   int rc = sqlite3_exec(db_.get(), createTable, nullptr, nullptr, nullptr);
-  auto prepare = [this, &rc](const char* sql, Statement& out) {
-    if (rc != SQLITE_OK) return;
-    sqlite3_stmt* raw = nullptr;
-    rc = sqlite3_prepare_v3(db_.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
-    out.reset(raw);
-  };
-  prepare(selectEntry, query_);
-  prepare(upsertEntry, write_);
-  prepare(selectApp, listOne_);
-  prepare(selectAll, listAll_);
-  if (rc == SQLITE_OK) return true;
-
-  const std::string reason = sqlite3_errmsg(db_.get());
-  const bool busy = isBusy(rc);
+  if (rc == SQLITE_OK && prepareStatements()) return true;
+  rc = sqlite3_errcode(db_.get());
+  const std::string reason = reasonOf(db_.get());
   close();
-  if (busy) {
-    report("the user profile " + file + " stayed locked by another program: " + reason);
-    return false;
+  // A table that is not ours, say: the file is some other program's.
+  const ProfileFailure kind = kindOf(rc, ProfileFailure::damaged);
+  if (kind == ProfileFailure::readOnly) {
+    const std::string why = whyReadOnly(file);
+    return openReadOnly(file, why.empty() ? reason : why);
   }
-  reportDamaged(file, reason);
-  state_ = State::unusable;
-  return false;
+  return openFailed(failure(kind, file, reason));
 }
 
 // Readers do not wait for writers in WAL mode. Switched at the first write, not at the
@@ -419,6 +482,7 @@ void ProfileStore::useWriteAheadLog() {
 
 void ProfileStore::close() {
   writeAheadLog_ = false;
+  readOnly_ = {};
   query_.reset();
   write_.reset();
   listOne_.reset();
@@ -427,39 +491,54 @@ void ProfileStore::close() {
   state_ = State::closed;
 }
 
-void ProfileStore::stepFailed(int rc, const std::string& message, const char* what) {
-  if (isDamage(rc)) {
-    reportDamaged(openPath_, message);
-    close();
-    state_ = State::unusable;
-  } else if (isBusy(rc)) {
-    report("the user profile " + openPath_ +
-           " stayed locked by another program; a setting was not " + what);
-  } else {
-    report("the user profile " + openPath_ + ": a setting was not " + what + ": " + message);
+// Damage ends the profile's use; a lock or a disk error is tried again on a fresh
+// connection; a refusal to write leaves the connection reading.
+Failure ProfileStore::stepFailed(int rc, const std::string& message) {
+  const ProfileFailure kind = kindOf(rc, ProfileFailure::ioError);
+  if (kind == ProfileFailure::readOnly) {
+    const std::string why = whyReadOnly(openPath_);
+    readOnly_ = failure(kind, openPath_, why.empty() ? message : why);
+    report(readOnly_.line);
+    return readOnly_;
   }
+  Failure failed = failure(kind, openPath_, message);
+  report(failed.line);
+  close();
+  if (kind == ProfileFailure::damaged) state_ = State::unusable;
+  return failed;
 }
 
-void ProfileStore::reportDamaged(const std::string& file, const std::string& reason) {
-  report("the user profile " + file + " is not a readable database: " + reason +
-         "; settings are not stored");
+Failure ProfileStore::failure(ProfileFailure kind, const std::string& file,
+                              const std::string& reason) const {
+  const std::string profile = "the user profile " + file;
+  const std::string detail = oneLine(reason);
+  switch (kind) {
+    case ProfileFailure::cannotOpen:
+      return {kind, profile + " cannot be opened: " + detail,
+              profile + " cannot be opened: " + detail + "; settings are not stored"};
+    case ProfileFailure::damaged:
+      return {kind, profile + " is not a readable database: " + detail,
+              profile + " is not a readable database: " + detail + "; settings are not stored"};
+    case ProfileFailure::ioError:
+      return {kind, profile + " could not be read or written: " + detail,
+              profile + " could not be read or written: " + detail + "; the next use tries again"};
+    case ProfileFailure::locked:
+      return {kind, profile + " stayed locked by another program",
+              profile + " stayed locked by another program; the next use tries again"};
+    case ProfileFailure::readOnly:
+      return {kind, profile + " is read only (" + detail + ")",
+              profile + " is read only (" + detail + "): settings are read but not stored"};
+    case ProfileFailure::none:
+      break;
+  }
+  return {};
 }
 
-// Each problem goes to the host's message sink once, however many calls meet it, as
-// one line: SQLite's own reasons may span several.
-void ProfileStore::report(const std::string& text) {
-  std::string problem;
-  for (const char c : text) {
-    const bool space = static_cast<unsigned char>(c) < 0x20 || c == ' ';
-    if (!space) {
-      problem += c;
-    } else if (!problem.empty() && problem.back() != ' ') {
-      problem += ' ';
-    }
-  }
-  if (problem == problem_) return;
-  problem_ = problem;
-  messages::report(problem);
+// Each problem goes to the host's message sink once, however many calls meet it.
+void ProfileStore::report(const std::string& line) {
+  if (line == problem_) return;
+  problem_ = line;
+  messages::report(line);
 }
 
 }  // namespace dv::profile
