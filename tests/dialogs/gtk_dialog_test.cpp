@@ -262,7 +262,8 @@ TEST_F(GtkDialog, EnterWith126PointsShowsTheMessageAndEscCancels) {
   EXPECT_EQ(stored("Tessmap"), words({0x00010002, 1, 4, 60}));
 }
 
-// A top-level window of that name, once one is there.
+// A top-level window of that name, once one is shown: GTK names its window before it
+// maps it, and focusing a window that is not viewable is an X error (BadMatch).
 unsigned long windowNamed(Display* x, const std::string& name) {
   unsigned long found = 0;
   dvtest::waitUntil([&] {
@@ -272,8 +273,12 @@ unsigned long windowNamed(Display* x, const std::string& name) {
     XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count);
     for (unsigned i = 0; i < count && found == 0; ++i) {
       char* title = nullptr;
+      XWindowAttributes attributes{};
       if (XFetchName(x, children[i], &title) != 0 && title != nullptr) {
-        if (name == title) found = children[i];
+        if (name == title && XGetWindowAttributes(x, children[i], &attributes) != 0 &&
+            attributes.map_state == IsViewable) {
+          found = children[i];
+        }
         XFree(title);
       }
     }
