@@ -2,6 +2,14 @@
 // own: its profile (USER_INI) and its runtime folder (XDG_RUNTIME_DIR, where the
 // keyboard-lights lock and state file live) are private, so that two test runs on one
 // machine, or a person's own saver, never meet.
+//
+// As root, a run with ChildSetup::unprivileged is made as nobody, with the build's files
+// taken from a copy that nobody can reach (unprivilegedCopy()): it works wherever the
+// clone is, a 0700 home included, and no folder the user made private is opened. A
+// test that runs a build-tree program as another user its own way (the sway fixture's
+// clients) passes its arguments through inUnprivilegedCopy(). What the copy runs is the
+// installed program with its modules and plain helper programs; a helper that links the
+// build tree's own libraries would still look for them there.
 #pragma once
 
 #include <sys/types.h>
