@@ -13,13 +13,16 @@ set(option_files)
 foreach(module IN LISTS DV_MODULES)
   set(program dormivue-${module})
   set(file ${options_dir}/${program}.xml)
+  # What the settings window says of the module: cmake/xscreensaver/MODULE.txt.
+  set(description ${CMAKE_SOURCE_DIR}/cmake/xscreensaver/${module}.txt)
   # A profile of its own: writing the file never touches the user's.
   add_custom_command(OUTPUT ${file}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${options_dir}
     COMMAND ${CMAKE_COMMAND} -E env DORMIVUE_MODULE_PATH=${DV_MODULE_OUTPUT_DIR}
             USER_INI=${options_dir}/scratch-profile.db
-            sh -c "\"$1\" xscreensaver-options ${module} > \"$2\"" sh $<TARGET_FILE:dormivue> ${file}
-    DEPENDS dormivue ${module}
+            sh -c "\"$1\" xscreensaver-options ${module} --description \"$3\" > \"$2\""
+            sh $<TARGET_FILE:dormivue> ${file} ${description}
+    DEPENDS dormivue ${module} ${description}
     COMMENT "XScreenSaver option file for ${program}"
     VERBATIM)
   list(APPEND option_files ${file})

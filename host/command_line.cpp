@@ -88,6 +88,7 @@ void addRecord(CLI::App& app, Options& options, RecordTexts& texts) {
       ->add_option("--threads", options.threads,
                    "threads that compress the GIF's frames (default: one per processor; "
                    "the file is the same for any number)")
+      ->transform(decimalNumber())
       ->check(CLI::Range(1u, 256u));
   record->add_flag("--pacing", options.pacing, "ask the module for its pacing thread");
   record->add_option("--desktop", options.desktop, "PNG picture under the saver window");
@@ -134,6 +135,9 @@ void addConfigure(CLI::App& app, Options& options) {
 
 void addLeds(CLI::App& app, Options& options) {
   CLI::App* leds = app.add_subcommand("leds", "the real keyboard lights as they are now");
+  // Taken as by every command, so that a script may pass it to each; the lights keep
+  // no settings.
+  addProfileApp(*leds, options);
   leds->add_flag("--restore", options.restoreLights,
                  "put back the lights that a killed run left changed");
   leds->callback([&options] { options.command = Command::leds; });
@@ -227,6 +231,9 @@ ParseResult parseCommandLine(int argc, char** argv) {
   addModuleCommand(app, "xscreensaver-options",
                    "print the option file of XScreenSaver's settings window for the module",
                    Command::xscreensaverOptions, options);
+  app.get_subcommand("xscreensaver-options")
+      ->add_option("--description", options.descriptionFile,
+                   "plain-text FILE: what the module shows and what its settings do");
   if (argc < 2) {
     std::cerr << "dormivue: say which command: " << commandNames << " (--help says more)\n";
     return {std::nullopt, exitUsage};

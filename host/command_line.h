@@ -56,6 +56,7 @@ struct Options {
   IdleOptions idle;
   bool restoreLights = false;          // leds --restore
   std::vector<std::string> setValues;  // configure --set FIELD=VALUE ...
+  std::string descriptionFile;         // xscreensaver-options --description
 };
 
 struct ParseResult {

@@ -5,6 +5,7 @@
 #include "dormivue/host/clock.h"
 #include "dormivue/host/lights.h"
 #include "leds/lights_choice.h"
+#include "preview_lights.h"
 
 namespace host {
 
@@ -38,10 +39,22 @@ void selectLights(LightsKind kind) {
   constexpr auto previousOwnerEnding = std::chrono::seconds(2);
   std::string notice;
   const bool virtualClock = dv::clockMode() == dv::ClockMode::virtualTime;
+  const auto say = [](const std::string& line) {
+    std::fprintf(stderr, "dormivue: %s\n", line.c_str());
+  };
   auto backend =
-      host::leds::openLights(lightsKindName(kind), virtualClock, notice, previousOwnerEnding);
-  if (!notice.empty()) std::fprintf(stderr, "dormivue: %s\n", notice.c_str());
+      host::leds::openLights(lightsKindName(kind), virtualClock, notice, say, previousOwnerEnding);
+  if (!notice.empty()) say(notice);
   dv::setKeyboardBackend(std::move(backend));
+}
+
+void selectPreviewLights(LightsKind kind, display::OverlaySource& pane) {
+  if (kind == LightsKind::x11 || kind == LightsKind::console) {
+    std::fprintf(stderr,
+                 "dormivue: a preview shows the keyboard lights in its window and leaves the "
+                 "real ones to the saver\n");
+  }
+  dv::setKeyboardBackend(previewLights(pane));
 }
 
 }  // namespace host

@@ -5,6 +5,9 @@
 #include <string>
 
 namespace host {
+namespace display {
+class OverlaySource;
+}
 
 enum class LightsKind { simulated, x11, console, automatic };
 
@@ -16,5 +19,8 @@ const char* lightsKindName(LightsKind kind);
 // saying why. After SAVER_STOP the caller puts the lights back with
 // dv::setKeyboardBackend(nullptr), on every way out.
 void selectLights(LightsKind kind);
+// For a preview: the lights are drawn in its pane, whatever the kind (one line says
+// so when real ones were asked for by name).
+void selectPreviewLights(LightsKind kind, display::OverlaySource& pane);
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -14,7 +15,8 @@
 #include "commands/commands.h"
 #include "commands/idle.h"
 #include "commands/run.h"
-#include "display/sdl_video.h"
+#include "dialogs/gtk_plugin_loader.h"
+#include "display/wake_up.h"
 #include "dormivue/host/profile.h"
 #include "exit_codes.h"
 #include "idle/idle_loop.h"
@@ -77,6 +79,27 @@ int checkStandardOutput(int exitCode) {
   return exitCode != host::exitSuccess ? exitCode : host::exitFailure;
 }
 
+// A write that the system refuses must fail as a write, so that the command says so:
+// by default a closed pipe (SIGPIPE) or the file size limit (SIGXFSZ) would end the
+// process without a word and leave its temporary files behind.
+void ignoreWriteSignals() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+// Caught here so that the stack unwinds: on the way, the commands stop the module
+// and put the keyboard lights back (an exception that nobody catches may skip that).
+int runCaught(const host::Options& options) {
+  try {
+    return checkStandardOutput(dispatch(options));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "dormivue: internal error: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "dormivue: internal error\n");
+  }
+  return host::exitInternalError;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,6 +107,7 @@ int main(int argc, char** argv) {
   // Screens and pictures are large: each goes back to the system when freed. glibc's
   // sliding threshold would otherwise keep a freed one in the heap for the next.
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  ignoreWriteSignals();
   // Before any thread starts, so that every thread inherits the blocked signals and
   // the mask is read while nothing else creates files.
   host::blockStopSignals();
@@ -94,7 +118,16 @@ int main(int argc, char** argv) {
   for (std::string& arg : args) argp.push_back(arg.data());
   const host::ParseResult parsed =
       host::parseCommandLine(static_cast<int>(argp.size()), argp.data());
-  if (!parsed.options) return checkStandardOutput(parsed.exitCode);
+  if (!parsed.options) {
+    // Help was asked for (errors give another status).
+    const std::string module = host::moduleOfProgram(args.front());
+    if (parsed.exitCode == host::exitSuccess && !module.empty()) {
+      host::setUpModuleSearch();
+      host::showPlatformMessages();
+      return checkStandardOutput(host::printModuleProgramFields(module));
+    }
+    return checkStandardOutput(parsed.exitCode);
+  }
   // Before the signal thread, so that every thread of the run shares it.
   if (parsed.options->command == host::Command::run) {
     std::string error;
@@ -102,23 +135,29 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "dormivue: %s\n", error.c_str());
     }
   }
-  host::StopSignalWatcher signals([] {
-    dv::cancelProfileWaits();
-    host::display::wakePresentationLoop();
-    host::idle::wakeIdleLoop();
-  });
+  std::string error;
+  const auto signals = host::StopSignalWatcher::start(
+      [] {
+        dv::cancelProfileWaits();
+        host::display::wakePresentationLoop();
+        host::idle::wakeIdleLoop();
+        host::stopGtkDialogs();
+      },
+      error);
+  if (!signals) {
+    std::fprintf(stderr, "dormivue: %s\n", error.c_str());
+    return host::exitFailure;
+  }
   host::setUpModuleSearch();
   // What the platform meets on the way (a damaged profile, say) reaches the user as
   // the host's own messages do.
   host::showPlatformMessages();
-  // Caught here so that the stack unwinds: on the way, the commands stop the module
-  // and put the keyboard lights back (an exception that nobody catches may skip that).
-  try {
-    return checkStandardOutput(dispatch(*parsed.options));
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "dormivue: internal error: %s\n", e.what());
-  } catch (...) {
-    std::fprintf(stderr, "dormivue: internal error\n");
+  const int code = runCaught(*parsed.options);
+  signals->stop();
+  // A command that a stop signal cut short ends by it, unless it gave its own status
+  // for it (record's).
+  if (host::stopSignalReceived() && code != host::exitSignalBase + host::stopSignalNumber()) {
+    host::endBySignal(host::stopSignalNumber());
   }
-  return host::exitInternalError;
+  return code;
 }

@@ -1,8 +1,9 @@
 // A file that appears under its name only when it is complete: written to a
-// temporary file beside it, renamed at the end, removed when abandoned. Only a
-// regular file (or a new name) is replaced that way: a symbolic link is followed,
-// a character device or a FIFO with a reader is written in place, anything else is
-// refused.
+// temporary file beside it (TARGET.tmp-PID-XXXXXX, locked while written), synced and
+// renamed at the end, removed when abandoned; the next writer of the same name
+// removes those whose writer was killed. Only a regular file (or a new name) is
+// replaced that way: a symbolic link is followed, a character device or a FIFO with
+// a reader is written in place, anything else is refused.
 #pragma once
 
 #include <sys/types.h>

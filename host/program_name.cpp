@@ -1,8 +1,11 @@
 #include "program_name.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <set>
+
+#include "xscreensaver_options.h"
 
 namespace host {
 namespace {
@@ -21,14 +24,18 @@ std::string optionName(const std::string& word) {
 
 }  // namespace
 
+std::string moduleOfProgram(const std::string& program) {
+  const std::string name = std::filesystem::path(program).filename().string();
+  const std::string prefix = moduleProgramPrefix;
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return "";
+  return name.substr(prefix.size());
+}
+
 std::vector<std::string> commandLineForProgramName(const std::vector<std::string>& args) {
   if (args.empty()) return args;
-  const std::string program = std::filesystem::path(args[0]).filename().string();
-  const std::string prefix = moduleProgramPrefix;
-  if (program.size() <= prefix.size() || program.compare(0, prefix.size(), prefix) != 0) {
-    return args;
-  }
-  std::vector<std::string> line{args[0], "run", program.substr(prefix.size()), "--unset-default"};
+  const std::string module = moduleOfProgram(args[0]);
+  if (module.empty()) return args;
+  std::vector<std::string> line{args[0], "run", module, "--unset-default"};
   const bool appGiven = std::any_of(args.begin() + 1, args.end(), [](const std::string& word) {
     return optionName(word) == "profile-app";
   });
@@ -55,6 +62,39 @@ std::vector<std::string> commandLineForProgramName(const std::vector<std::string
     }
   }
   return line;
+}
+
+std::string settingsFieldsHelp(const std::string& title, const DvSettingsTable& table) {
+  std::string text = "Settings of " + title + ", each as --FIELD VALUE (stored before the run):\n";
+  for (ULONG i = 0; i < table.fieldCount; ++i) {
+    const DvSettingsField& field = table.fields[i];
+    // The version is the record's own; whether a module is enabled is the host's.
+    if (field.kind == DV_FIELD_VERSION || std::strcmp(field.name, "enabled") == 0) continue;
+    std::string option = std::string("  --") + field.name;
+    std::string range;
+    switch (field.kind) {
+      case DV_FIELD_NUMBER:
+        option += " N";
+        range = std::to_string(field.low) + " to " + std::to_string(field.high);
+        break;
+      case DV_FIELD_FLAG:
+        option += " 0|1";
+        range = "0 off, 1 on";
+        break;
+      case DV_FIELD_LIST:
+        option += " N|ENTRY";
+        for (ULONG e = 0; e < field.entryCount; ++e) {
+          range += (e == 0 ? "" : ", ") + std::to_string(e) + " " + field.entries[e];
+        }
+        break;
+      case DV_FIELD_VERSION:
+        break;
+    }
+    option.resize(std::max<size_t>(option.size() + 1, 28), ' ');
+    text += option + labelOfField(field.name) + ": " + range + " (default " +
+            std::to_string(field.defaultValue) + ")\n";
+  }
+  return text;
 }
 
 }  // namespace host

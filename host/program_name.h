@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "dormivue/module.h"
+
 namespace host {
 
 constexpr const char* moduleProgramPrefix = "dormivue-";
@@ -17,5 +19,12 @@ constexpr const char* programsProfileApp = "XScreenSaver";
 
 // args[0] is the program as started; the line is returned unchanged for dormivue itself.
 std::vector<std::string> commandLineForProgramName(const std::vector<std::string>& args);
+
+// The module that the program `program` (as started) runs; empty for dormivue itself.
+std::string moduleOfProgram(const std::string& program);
+
+// For dormivue-MODULE --help, after run's options: the settings fields the program
+// takes as --FIELD VALUE, with their ranges and defaults.
+std::string settingsFieldsHelp(const std::string& title, const DvSettingsTable& table);
 
 }  // namespace host

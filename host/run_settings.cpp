@@ -4,8 +4,6 @@
 #include <cctype>
 #include <cstring>
 
-#include "dialogs/set_values.h"
-
 namespace host {
 namespace {
 
@@ -44,34 +42,46 @@ std::vector<std::string> valuesToSet(const DvSettingsTable& table,
   return all;
 }
 
-bool storeRunSettings(SaverModule& module, const std::vector<std::string>& values,
-                      UnsetFields unset, std::string& error, std::string& notKept) {
+bool checkRunSettings(SaverModule& module, const std::vector<std::string>& values,
+                      UnsetFields unset, std::string& error) {
   const DvSettingsTable* table = module.settingsTable();
-  if (table == nullptr) {
+  const DvDialog* dialog = module.configurationDialog();
+  if (table == nullptr || dialog == nullptr) {
     if (values.empty()) return true;
     error = module.name() + " keeps no settings";
     return false;
   }
+  return actionsForValues(*table, *dialog, valuesToSet(*table, values, unset), error).has_value();
+}
+
+SetOutcome::Kind storeRunSettings(SaverModule& module, const std::vector<std::string>& values,
+                                  UnsetFields unset, std::string& error, std::string& notKept) {
+  const DvSettingsTable* table = module.settingsTable();
+  if (table == nullptr) {
+    if (values.empty()) return SetOutcome::Kind::stored;
+    error = module.name() + " keeps no settings";
+    return SetOutcome::Kind::usage;
+  }
   const std::vector<std::string> all = valuesToSet(*table, values, unset);
-  if (all.empty()) return true;
+  if (all.empty()) return SetOutcome::Kind::stored;
   const SetOutcome outcome = setThroughDialog(module, all);
   switch (outcome.kind) {
     case SetOutcome::Kind::stored:
-      return true;
+      break;
     case SetOutcome::Kind::notStored:
       notKept =
           module.resourceTitle() +
           ": the settings given apply to this run but were not kept: " + outcome.messages.front();
-      return true;
+      break;
     case SetOutcome::Kind::refused:
       error = module.resourceTitle() + " refused the settings: " + joined(outcome.messages);
-      return false;
+      break;
     case SetOutcome::Kind::usage:
     case SetOutcome::Kind::failed:
+      error = joined(outcome.messages);
       break;
   }
-  error = joined(outcome.messages);
-  return false;
+  return outcome.kind;
 }
 
 }  // namespace host

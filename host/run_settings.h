@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/set_values.h"
 #include "saver_module.h"
 
 namespace host {
@@ -20,10 +21,17 @@ enum class UnsetFields {
 std::vector<std::string> valuesToSet(const DvSettingsTable& table,
                                      const std::vector<std::string>& values, UnsetFields unset);
 
-// False with one line in error when the module refused a value or a field is unknown;
-// nothing is stored then. Values the module took but the profile did not keep still
-// apply to the run (the module holds them): notKept then says why they were not kept.
-bool storeRunSettings(SaverModule& module, const std::vector<std::string>& values,
-                      UnsetFields unset, std::string& error, std::string& notKept);
+// Whether every field is one the module has and every value fits its field, without
+// storing anything; false with one line in error. For a command line's mistakes to
+// be found before anything else is set up.
+bool checkRunSettings(SaverModule& module, const std::vector<std::string>& values,
+                      UnsetFields unset, std::string& error);
+
+// stored; notStored when the module took the values but the profile did not keep them
+// (they still apply to the run, the module holds them: notKept then says why); else why
+// not with one line in error (usage: an unknown field or a malformed value, which the
+// command line got wrong), and nothing is stored.
+SetOutcome::Kind storeRunSettings(SaverModule& module, const std::vector<std::string>& values,
+                                  UnsetFields unset, std::string& error, std::string& notKept);
 
 }  // namespace host

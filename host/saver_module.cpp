@@ -11,15 +11,30 @@
 namespace host {
 namespace {
 
-constexpr ULONG titleBufferSize = 32;
-constexpr SAVERRESULT queryEnabledResult = 4;
-constexpr ULONG configurationDialogId = 3000;  // IDD_CONFIGURATION of every module
-
 bool sameLetters(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==
                   std::tolower(static_cast<unsigned char>(y));
          });
+}
+
+// The version word says which protocol the module speaks; a module of another version
+// may lay out its calls differently, so none is made.
+bool speaksThisProtocol(HMODULE module, std::string& error) {
+  PFN address = nullptr;
+  if (DosQueryProcAddr(module, 0, "MODULESOURCE_VERSION", &address) != NO_ERROR ||
+      address == nullptr) {
+    error = dv::moduleFileName(module) + " is no saver module: it exports no MODULESOURCE_VERSION";
+    return false;
+  }
+  // The export is a data word; PFN is only the loader's way of giving its address.
+  const ULONG version = *reinterpret_cast<const ULONG*>(address);
+  if (version == MODULESOURCE_VERSION_VALUE) return true;
+  char text[96];
+  std::snprintf(text, sizeof text, "its MODULESOURCE_VERSION is 0x%08X, this host loads 0x%08X",
+                version, MODULESOURCE_VERSION_VALUE);
+  error = dv::moduleFileName(module) + " is not loadable: " + text;
+  return false;
 }
 
 }  // namespace
@@ -36,6 +51,10 @@ std::unique_ptr<SaverModule> SaverModule::load(const std::string& name, HAB anch
   if (loaded != NO_ERROR) {
     const std::string why = dv::loaderError();
     error = "cannot load module " + name + (why.empty() ? "" : ": " + why);
+    return nullptr;
+  }
+  if (!speaksThisProtocol(module, error)) {
+    DosFreeModule(module);
     return nullptr;
   }
   PFN address = nullptr;
@@ -89,8 +108,8 @@ SAVERRESULT SaverModule::call(ULONG functionCode, PVOID data) {
 }
 
 std::string SaverModule::resourceTitle() const {
-  char title[titleBufferSize] = {};
-  WinLoadString(anchorBlock_, module_, IDS_TITLE, titleBufferSize, title);
+  char title[SAVER_TITLE_SIZE] = {};
+  WinLoadString(anchorBlock_, module_, IDS_TITLE, SAVER_TITLE_SIZE, title);
   return title;
 }
 
@@ -99,7 +118,7 @@ const DvSettingsTable* SaverModule::settingsTable() const {
 }
 
 const DvDialog* SaverModule::configurationDialog() const {
-  return dv::findModuleDialog(module_, configurationDialogId);
+  return dv::findModuleDialog(module_, IDD_CONFIGURATION);
 }
 
 ULONG SaverModule::configure() {
@@ -107,15 +126,15 @@ ULONG SaverModule::configure() {
 }
 
 std::string SaverModule::queryName() {
-  char title[titleBufferSize] = {};
+  char title[SAVER_TITLE_SIZE] = {};
   call(SAVER_QUERY_NAME, title);
-  title[titleBufferSize - 1] = '\0';
+  title[SAVER_TITLE_SIZE - 1] = '\0';
   return title;
 }
 
 std::optional<ULONG> SaverModule::queryEnabled() {
   ULONG enabled = 0;
-  if (call(SAVER_QUERY_ENABLED, &enabled) != queryEnabledResult) return std::nullopt;
+  if (call(SAVER_QUERY_ENABLED, &enabled) != SAVER_QUERY_ENABLED_RESULT) return std::nullopt;
   return enabled;
 }
 

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <string>
 #include <thread>
 
 namespace host {
@@ -24,15 +26,25 @@ void endBySignal(int signal);
 class StopSignalWatcher {
  public:
   // `wake` runs on the watcher thread after the first signal (e.g. to post an event
-  // to the host thread); it must not call platform services.
-  explicit StopSignalWatcher(std::function<void()> wake = {});
+  // to the host thread); it must not call platform services. Null, with the reason,
+  // when the thread cannot start (the process limit reached).
+  static std::unique_ptr<StopSignalWatcher> start(std::function<void()> wake, std::string& error);
   ~StopSignalWatcher();
   StopSignalWatcher(const StopSignalWatcher&) = delete;
   StopSignalWatcher& operator=(const StopSignalWatcher&) = delete;
 
+  // Ends the watcher without taking a signal it has not recorded: one that arrives
+  // from then on is left pending, and the calling thread lets it end the process by
+  // its default action.
+  void stop();
+
  private:
+  StopSignalWatcher(std::function<void()> wake, int signalFd, int wakeFd);
   void watch();
+
   std::function<void()> wake_;
+  int signalFd_;
+  int wakeFd_;  // written once to end the watcher
   std::thread thread_;
 };
 

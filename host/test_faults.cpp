@@ -39,4 +39,12 @@ void raiseStopSignalIfTestAsks() {
   }
 }
 
+void raiseStopSignalInTeardownIfTestAsks() {
+  if (testFaultAsked("stopSignalInTeardown")) kill(getpid(), SIGTERM);
+}
+
+bool syncFailsIfTestAsks() {
+  return testFaultAsked("syncFails");
+}
+
 }  // namespace host

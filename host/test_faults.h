@@ -20,4 +20,10 @@ void throwIfTestAsks();
 // returns, as with a user who stops a recording at once.
 void raiseStopSignalIfTestAsks();
 
+// "stopSignalInTeardown": SIGTERM arrives while the stop-signal watcher is ending.
+void raiseStopSignalInTeardownIfTestAsks();
+
+// "syncFails": the sync of a finished output file fails, as on a failing disk.
+bool syncFailsIfTestAsks();
+
 }  // namespace host

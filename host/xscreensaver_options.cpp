@@ -52,12 +52,13 @@ std::string flagControl(const DvSettingsField& field) {
 }
 
 // The default entry passes nothing; XScreenSaver shows it when no entry's option is on
-// the command line.
+// the command line. A list has no label of its own there, so each entry names the field.
 std::string listControl(const DvSettingsField& field) {
   std::string xml = std::string("  <select id=\"") + field.name + "\">\n";
+  const std::string label = labelOfField(field.name) + ": ";
   for (ULONG i = 0; i < field.entryCount; ++i) {
     xml += std::string("    <option id=\"") + field.name + std::to_string(i) + "\" _label=\"" +
-           escaped(field.entries[i]) + "\"";
+           escaped(label + field.entries[i]) + "\"";
     if (static_cast<LONG>(i) != field.defaultValue) {
       xml += " arg-set=\"" + argOf(field, std::to_string(i)) + "\"";
     }
@@ -100,12 +101,14 @@ std::string labelOfField(const char* name) {
 }
 
 std::string xscreensaverOptions(const std::string& programName, const std::string& title,
-                                const DvSettingsTable& table) {
+                                const DvSettingsTable& table, const std::string& description) {
   std::string xml = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n\n<screensaver name=\"" +
                     escaped(programName) + "\" _label=\"" + escaped(title) +
                     "\">\n\n  <command arg=\"--root\"/>\n\n";
   for (ULONG i = 0; i < table.fieldCount; ++i) xml += controlFor(table.fields[i]);
-  return xml + "\n  <_description>\n" + escaped(title) +
+  const size_t end = description.find_last_not_of(" \n");
+  const std::string text = end == std::string::npos ? "" : description.substr(0, end + 1) + "\n\n";
+  return xml + "\n  <_description>\n" + escaped(text) + escaped(title) +
          ", a Dormivue screen-saver module.\n  </_description>\n</screensaver>\n";
 }
 

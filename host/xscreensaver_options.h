@@ -10,8 +10,10 @@
 
 namespace host {
 
+// description: what the module shows and what its settings do, paragraphs of plain
+// text; empty for none.
 std::string xscreensaverOptions(const std::string& programName, const std::string& title,
-                                const DvSettingsTable& table);
+                                const DvSettingsTable& table, const std::string& description = "");
 
 // "lineCount" -> "Line count".
 std::string labelOfField(const char* name);

@@ -11,7 +11,8 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format file
   libsqlite3-dev libpng-dev libgif-dev libfmt-dev libcli11-dev
   libsdl2-dev libgtk-3-dev librsvg2-common libx11-dev libxtst-dev libxss-dev libxext-dev
-  libwayland-dev wayland-protocols plasma-wayland-protocols libsystemd-dev
+  libxrandr-dev libxinerama-dev libwayland-dev wayland-protocols plasma-wayland-protocols
+  libsystemd-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-xkb-utils x11-utils
   "$@"

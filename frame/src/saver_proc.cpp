@@ -35,7 +35,7 @@ SAVERRESULT queryName(PVOID data) {
 
 SAVERRESULT queryEnabled(PVOID data) {
   if (data != nullptr) *static_cast<LONG*>(data) = settingsHead().enabled;
-  return 4;
+  return SAVER_QUERY_ENABLED_RESULT;
 }
 
 SAVERRESULT setEnabled(PVOID data) {

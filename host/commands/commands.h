@@ -19,6 +19,8 @@ int keyboardLightsCommand(const Options& options);
 
 // The module's option file for XScreenSaver's settings window, on stdout.
 int printXscreensaverOptions(const Options& options);
+// After dormivue-MODULE's help: the settings fields it takes, on stdout.
+int printModuleProgramFields(const std::string& module);
 
 // One error line on stderr; returns the failure status.
 int reportFailure(const std::string& message);

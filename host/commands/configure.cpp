@@ -11,6 +11,7 @@
 #include "platform_messages.h"
 #include "platform_session.h"
 #include "saver_module.h"
+#include "signals.h"
 #include "store_outcome.h"
 
 namespace host {
@@ -73,6 +74,8 @@ int showDialog(SaverModule& module) {
     if (result == 1) notStored = watch.whyNotStored();
     if (notStored) held.drop();
   }
+  // Closed as after Cancel; main ends the process by the signal.
+  if (stopSignalReceived()) return exitFailure;
   if (result == DID_ERROR) {
     return reportFailure("the dialog could not be shown: " + dv::lastDialogError());
   }

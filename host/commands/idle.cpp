@@ -76,23 +76,31 @@ std::vector<std::string> saverCommand(const Options& options) {
 
 // The lights that a killed or crashed saver left changed; quiet when none were.
 void restoreLights() {
-  std::error_code ignored;
-  if (!std::filesystem::exists(leds::stateFilePath(), ignored)) return;
+  std::string error;
+  const auto folder = leds::lightsFolder(error);
+  if (!folder || leds::keyboardsWithStateFiles(*folder).empty()) return;
   std::string message;
   leds::restoreSavedLights(message);
   say(message);
 }
 
+// The lock lies where the lights' files do: never under a name in a shared folder that
+// another user could lay first.
 bool takeLock(idle::SessionLock& lock) {
-  pid_t holder = 0;
   std::string error;
-  switch (lock.take(holder, error)) {
+  const auto folder = leds::lightsFolder(error);
+  if (!folder) {
+    say("idle's session lock: " + error);
+    return false;
+  }
+  const std::string path = idle::idleLockPath(*folder);
+  pid_t holder = 0;
+  switch (lock.take(path, holder, error)) {
     case idle::SessionLock::Result::taken:
       return true;
     case idle::SessionLock::Result::heldElsewhere:
       say("idle already runs in this session: process " +
-          (holder != 0 ? std::to_string(holder) : std::string("(starting)")) + " holds " +
-          idle::idleLockPath());
+          (holder != 0 ? std::to_string(holder) : std::string("(starting)")) + " holds " + path);
       return false;
     case idle::SessionLock::Result::failed:
       say(error);
@@ -138,7 +146,7 @@ int idleCommand(const Options& options) {
   std::unique_ptr<idle::OutputPower> power;
   std::string powerLine;
   if (times.offAfter.count() > 0) {
-    power = probe.source->outputPower(powerLine);
+    power = probe.source->outputPower(say, powerLine);
     if (!power) machineTimes.offAfter = Millis{0};
   }
   std::string line = "idle: watching " + probe.source->name() + "; the saver starts after " +

@@ -96,6 +96,21 @@ bool openJournal(const Options& options, const Outputs& outputs, const std::stri
                          error);
 }
 
+void reportThreadShortfall(const CompressingThreads& threads) {
+  if (threads.started == threads.asked) return;
+  if (threads.started == 0) {
+    std::fprintf(stderr,
+                 "dormivue: no compressing thread could start (%s); the recording's own thread "
+                 "compresses the frames\n",
+                 threads.shortfall.c_str());
+    return;
+  }
+  std::fprintf(stderr,
+               "dormivue: only %u of %u compressing threads could start (%s); the recording goes "
+               "on with them\n",
+               threads.started, threads.asked, threads.shortfall.c_str());
+}
+
 const char* signalName(int signal) {
   switch (signal) {
     case SIGINT:
@@ -189,6 +204,7 @@ int recordModule(const Options& options) {
     return reportFailure("module " + options.module + " (\"" + title +
                          "\") could not start: SAVER_START returned 0");
   }
+  reportThreadShortfall(recording.startCompressing());
   const uint64_t t0 = dv::elapsedMicros();
   raiseStopSignalIfTestAsks();
   error.clear();

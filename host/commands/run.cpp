@@ -1,9 +1,11 @@
 #include "commands/run.h"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -18,7 +20,10 @@
 #include "display/saver_window.h"
 #include "display/sdl_video.h"
 #include "display/tone_player.h"
-#include "display/wayland_window.h"
+#include "display/wake_up.h"
+#include "display/wayland_presenter.h"
+#include "display/window_overlay.h"
+#include "display/x11_presenter.h"
 #include "display/x_connection_watch.h"
 #include "dormivue/host/clock.h"
 #include "dormivue/host/journal.h"
@@ -86,27 +91,60 @@ std::optional<dv::Picture> captureUnderWindow(const display::DisplayTarget& targ
   return display::captureRootArea({p.x, p.y, p.width, p.height}, error);
 }
 
-// What lies under the saver window: the chosen picture, else what the screen showed
-// (no window to capture under: on Wayland no program may read the screen).
-bool setUpDesktop(const Options& options, const display::DisplayTarget& target,
-                  const display::SaverWindow* window, std::string& error) {
+bool setDesktopFromFile(const std::string& file, std::string& error) {
+  dv::Picture picture;
+  if (!readPicture(file, dv::screenWidth(), dv::screenHeight(), picture, error)) return false;
+  dv::setDesktopPicture(std::move(picture), std::filesystem::path(file).filename().string());
+  return true;
+}
+
+// Where a Wayland compositor lets no program copy its outputs: black, which no user
+// takes for their own windows (the built-in picture, with its painted windows, could be).
+void useBlackDesktop() {
+  dv::setDesktopPicture(dv::Picture{1, 1, {0}}, "black");
+}
+
+enum class Desktop { picture, screen, builtin, black };
+
+// What lies under the saver window: the chosen picture, else what the screen showed:
+// on X11 captured under the window (the built-in picture where that fails), on Wayland
+// the outputs' copies, else black. None when the picture cannot be read.
+std::optional<Desktop> setUpDesktop(const Options& options, const display::DisplayTarget& target,
+                                    const display::SaverWindow* window,
+                                    display::WaylandPresenter* wayland, std::string& error) {
   if (!options.desktop.empty()) {
-    dv::Picture picture;
-    if (!readPicture(options.desktop, dv::screenWidth(), dv::screenHeight(), picture, error)) {
-      return false;
-    }
-    dv::setDesktopPicture(std::move(picture),
-                          std::filesystem::path(options.desktop).filename().string());
-    return true;
+    if (!setDesktopFromFile(options.desktop, error)) return std::nullopt;
+    return Desktop::picture;
   }
   std::string why;
-  auto captured = window == nullptr ? std::nullopt : captureUnderWindow(target, *window, why);
+  std::optional<dv::Picture> captured;
+  if (wayland != nullptr) {
+    captured = wayland->takeDesktopCopy();
+  } else if (window != nullptr) {
+    captured = captureUnderWindow(target, *window, why);
+  }
   if (captured) {
     dv::setDesktopPicture(std::move(*captured), "screen");
-  } else {
-    dv::useBuiltinDesktop();
+    return Desktop::screen;
   }
-  return true;
+  if (wayland != nullptr) {
+    useBlackDesktop();
+    return Desktop::black;
+  }
+  dv::useBuiltinDesktop();
+  return Desktop::builtin;
+}
+
+// Said once on Wayland: what lies under the saver when it is not the screen, and the
+// lights that no program may set there.
+std::string waylandNotice(Desktop desktop, const display::WaylandPresenter& wayland) {
+  std::string line = "a Wayland session: ";
+  if (desktop == Desktop::black) {
+    line += wayland.offersCopies() ? "the compositor copied no output"
+                                   : "the compositor lets no program copy the screen";
+    line += ", so black lies under the saver (--desktop PICTURE.png puts a picture there); ";
+  }
+  return line + "the keyboard lights are simulated";
 }
 
 // Everything a run takes, given back in reverse order on every way out.
@@ -120,6 +158,7 @@ class RunSession {
     closeJournal();
     module_.reset();
     dv::setKeyboardBackend(nullptr);
+    x11_.reset();
     window_.reset();
     wayland_.reset();
     video_.reset();
@@ -141,22 +180,31 @@ class RunSession {
  private:
   bool prepare(std::string& error);
   bool openWindow(const display::DisplayTarget& target, SessionKind session, std::string& error);
-  display::StopReason presentUntilStopped();
+  display::StopReason presentUntilStopped(std::string& error);
+  bool startOnNewOutputs(std::string& error);
   bool loadModule(std::string& error);
+  bool storeSettings(std::string& error);
+  bool openTrace(std::string& error);
+  UnsetFields unsetFields() const {
+    return options_.run.unsetMeansDefault ? UnsetFields::takeDefaults : UnsetFields::keepStored;
+  }
   void startTones();
   bool closeJournal();
 
   const Options& options_;
   std::optional<display::DisplayTarget> target_;
+  display::OverlaySource paneLights_;  // a preview's lights, drawn in its window
   PlatformSession platform_;
   std::unique_ptr<display::SdlVideo> video_;
-  std::unique_ptr<display::SaverWindow> window_;     // X11, through SDL
-  std::unique_ptr<display::WaylandWindow> wayland_;  // Wayland, without SDL
+  std::unique_ptr<display::SaverWindow> window_;        // X11, through SDL
+  std::unique_ptr<display::X11Presenter> x11_;          // presents into window_
+  std::unique_ptr<display::WaylandPresenter> wayland_;  // Wayland, without SDL
   std::unique_ptr<SaverModule> module_;
   std::once_flag tonesOpened_;
   std::unique_ptr<display::TonePlayer> tones_;
   OutputFile journal_;
   std::string unsaidError_;
+  int failureStatus_ = exitFailure;  // of a failed prepare
 };
 
 std::optional<display::DisplayTarget> chooseTarget(const RunOptions& options, std::string& error) {
@@ -182,25 +230,37 @@ bool RunSession::prepare(std::string& error) {
     return false;
   }
   if (!platform_.open(error)) return false;
+  // Before the display: a field that the command line got wrong is a usage error
+  // wherever the run would have shown. The values are stored once the window is up.
+  if (!loadModule(error)) return false;
   const SessionKind session = sessionKind();
-  if (!openWindow(*target, session, error)) return false;
-  if (session == SessionKind::wayland) {
-    say("a Wayland session: the built-in desktop lies under the saver and the keyboard "
-        "lights are simulated");
+  if (!display::makeWakeUp()) {
+    error =
+        std::string("no wake-up descriptor for the display loop (") + std::strerror(errno) + ")";
+    return false;
   }
-  if (!setUpDesktop(options_, *target, window_.get(), error)) return false;
+  if (!openWindow(*target, session, error)) return false;
+  const auto desktop = setUpDesktop(options_, *target, window_.get(), wayland_.get(), error);
+  if (!desktop) return false;
+  if (wayland_) say(waylandNotice(*desktop, *wayland_));
   // The screen now holds the desktop and nothing repaints it during a run: no second
   // full-screen copy is kept.
   dv::releaseDesktopPicture();
   // A Wayland session lets no program set the lights; it was said above.
-  selectLights(session == SessionKind::wayland ? LightsKind::simulated : options_.leds);
-  return loadModule(error);
+  if (window_ && window_->preview()) {
+    window_->showOverlaysFrom(paneLights_);
+    selectPreviewLights(options_.leds, paneLights_);
+  } else {
+    selectLights(session == SessionKind::wayland ? LightsKind::simulated : options_.leds);
+  }
+  return storeSettings(error) && openTrace(error);
 }
 
 bool RunSession::openWindow(const display::DisplayTarget& target, SessionKind session,
                             std::string& error) {
   if (session == SessionKind::wayland) {
-    wayland_ = display::WaylandWindow::open(target, error);
+    // Its outputs are copied only when the copy is what lies under the saver.
+    wayland_ = display::WaylandPresenter::open(target, options_.desktop.empty(), error);
     return wayland_ && checkServableSize(wayland_->width(), wayland_->height(), error);
   }
   video_ = display::SdlVideo::open(
@@ -208,14 +268,44 @@ bool RunSession::openWindow(const display::DisplayTarget& target, SessionKind se
   if (!video_) return false;
   window_ = display::SaverWindow::open(target, error);
   if (!window_) return false;
+  x11_ = std::make_unique<display::X11Presenter>(*window_);
   display::watchXConnection(window_->sdlWindow());
   return checkServableSize(window_->width(), window_->height(), error);
 }
 
-display::StopReason RunSession::presentUntilStopped() {
-  const display::LoopLimits limits{options_.run.seconds, stopSignalReceived};
-  if (wayland_) return wayland_->presentUntilStopped(limits);
-  return display::presentUntilStopped(*window_, limits);
+// Until anything but a change of the outputs, after which the module starts again on
+// their new union.
+display::StopReason RunSession::presentUntilStopped(std::string& error) {
+  display::LoopLimits limits{std::nullopt, stopSignalReceived};
+  if (options_.run.seconds) {
+    limits.until = std::chrono::steady_clock::now() + std::chrono::seconds(*options_.run.seconds);
+  }
+  display::Presenter& presenter = wayland_ ? static_cast<display::Presenter&>(*wayland_) : *x11_;
+  for (;;) {
+    const display::StopReason reason = display::presentUntilStopped(presenter, limits);
+    if (reason != display::StopReason::outputsChanged) return reason;
+    if (!startOnNewOutputs(error)) return reason;
+  }
+}
+
+// The copies of the outputs were taken of a layout that is gone, and the saver's own
+// surfaces cover the outputs now: the new screen lies over black, or the chosen picture.
+bool RunSession::startOnNewOutputs(std::string& error) {
+  module_->stop();
+  wayland_->takeNewLayout();
+  if (!checkServableSize(wayland_->width(), wayland_->height(), error)) return false;
+  if (options_.desktop.empty()) {
+    useBlackDesktop();
+  } else if (!setDesktopFromFile(options_.desktop, error)) {
+    return false;
+  }
+  dv::releaseDesktopPicture();
+  wayland_->presentAll();
+  if (module_->start(options_.pacing ? 1 : 0) == 0) {
+    error = module_->name() + " did not start again on the new outputs";
+    return false;
+  }
+  return true;
 }
 
 bool RunSession::loadModule(std::string& error) {
@@ -228,20 +318,29 @@ bool RunSession::loadModule(std::string& error) {
   module_ =
       SaverModule::loadByNameOrTitle(name, platform_.anchorBlock(), options_.profileApp, error);
   if (!module_) return false;
-  const UnsetFields unset =
-      options_.run.unsetMeansDefault ? UnsetFields::takeDefaults : UnsetFields::keepStored;
-  std::string notKept;
-  if (!storeRunSettings(*module_, options_.run.settings, unset, error, notKept)) return false;
-  if (!notKept.empty()) say(notKept);
-  const std::string title = module_->queryName();
-  if (!options_.trace.empty()) {
-    const dv::JournalHeader header =
-        journalHeaderOf(module_->name(), options_.profileApp, title, options_.pacing);
-    if (!journal_.create(options_.trace, error) || !openJournalFile(journal_, header, error)) {
-      return false;
-    }
+  if (!checkRunSettings(*module_, options_.run.settings, unsetFields(), error)) {
+    failureStatus_ = exitUsage;
+    return false;
   }
   return true;
+}
+
+// Values the module took but the profile did not keep still apply to the run: the
+// module holds them.
+bool RunSession::storeSettings(std::string& error) {
+  std::string notKept;
+  const SetOutcome::Kind stored =
+      storeRunSettings(*module_, options_.run.settings, unsetFields(), error, notKept);
+  if (stored == SetOutcome::Kind::usage) failureStatus_ = exitUsage;
+  if (stored == SetOutcome::Kind::notStored) say(notKept);
+  return stored == SetOutcome::Kind::stored || stored == SetOutcome::Kind::notStored;
+}
+
+bool RunSession::openTrace(std::string& error) {
+  if (options_.trace.empty()) return true;
+  const dv::JournalHeader header =
+      journalHeaderOf(module_->name(), options_.profileApp, module_->queryName(), options_.pacing);
+  return journal_.create(options_.trace, error) && openJournalFile(journal_, header, error);
 }
 
 // The journal of every run that opened one is kept, a failed start's included.
@@ -286,7 +385,7 @@ int RunSession::run() {
       return exitSuccess;
     }
     say(error);
-    return exitFailure;
+    return failureStatus_;
   }
   startTones();
   injectAskedPlatformFaults();
@@ -301,11 +400,19 @@ int RunSession::run() {
     say(module_->name() + " did not start: it opened no saver window");
     return exitFailure;
   }
-  const display::StopReason reason = presentUntilStopped();
+  const display::StopReason reason = presentUntilStopped(error);
   throwIfTestAsks();
   module_->stop();
+  if (reason == display::StopReason::outputsChanged) {
+    say(error);
+    return exitFailure;
+  }
   if (reason == display::StopReason::serverGone) {
     say("the X server went away; the saver was stopped");
+    return exitFailure;
+  }
+  if (reason == display::StopReason::compositorGone) {
+    say(wayland_->lossText() + "; the saver was stopped");
     return exitFailure;
   }
   return exitSuccess;
@@ -332,6 +439,7 @@ void addRunCommand(CLI::App& app, Options& options) {
       ->capture_default_str();
   run->add_option("--nice", options.run.nice,
                   "run at least this nice (0..19), as XScreenSaver runs its hacks")
+      ->transform(decimalNumber())
       ->check(CLI::Range(0, 19))
       ->capture_default_str();
   run->add_option("--set", options.run.settings,

@@ -14,9 +14,13 @@ constexpr const char* gtkPluginFile = "libdormivue-gtk-dialog.so";
 constexpr const char* gtkPluginEntry = "dvOpenGtkPresenter";
 constexpr const char* gtkSettingsEntry = "dvRunSettingsWindow";
 
+constexpr const char* gtkPluginStop = "dvRequestGtkStop";
+
 // Null, with the reason in *error, when GTK cannot reach a display. The caller owns
 // the presenter and deletes it through its virtual destructor.
 using OpenGtkPresenterFn = dv::DialogPresenter* (*)(std::string* error);
+// Safe from any thread: the plugin's windows close as after Cancel.
+using RequestGtkStopFn = void (*)();
 
 // Shows the settings window until it is closed; false, with the reason in *error, when
 // GTK cannot reach a display.

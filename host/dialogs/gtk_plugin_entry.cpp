@@ -1,5 +1,6 @@
 #include <type_traits>
 
+#include "dialogs/gtk_endings.h"
 #include "dialogs/gtk_plugin.h"
 #include "dialogs/gtk_presenter.h"
 #include "dialogs/settings_window.h"
@@ -17,4 +18,9 @@ extern "C" __attribute__((visibility("default"))) bool dvRunSettingsWindow(
   if (!window) return false;
   window->run();
   return true;
+}
+
+extern "C" __attribute__((visibility("default"))) void dvRequestGtkStop() {
+  static_assert(std::is_same_v<decltype(&dvRequestGtkStop), host::RequestGtkStopFn>);
+  host::requestGtkStop();
 }

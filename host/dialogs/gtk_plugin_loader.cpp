@@ -2,10 +2,16 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <filesystem>
+
+#include "dialogs/gtk_plugin.h"
+#include "signals.h"
 
 namespace host {
 namespace {
+
+std::atomic<RequestGtkStopFn> requestStop{nullptr};
 
 // Beside the platform library, wherever the program's runpath found that: the build
 // tree and an installed tree alike. Not left to dlopen's own search, which a
@@ -20,6 +26,8 @@ std::string pluginPath() {
   return gtkPluginFile;
 }
 
+// Every entry comes with the plugin's stop, so that a stop signal reaches whatever
+// window the entry opens.
 void* findEntry(const char* entry, std::string& error) {
   void* plugin = dlopen(pluginPath().c_str(), RTLD_NOW | RTLD_LOCAL);
   if (plugin == nullptr) {
@@ -27,7 +35,15 @@ void* findEntry(const char* entry, std::string& error) {
     return nullptr;
   }
   void* found = dlsym(plugin, entry);
-  if (found == nullptr) error = std::string(gtkPluginFile) + " has no " + entry;
+  auto stop = reinterpret_cast<RequestGtkStopFn>(dlsym(plugin, gtkPluginStop));
+  if (found == nullptr || stop == nullptr) {
+    error = std::string(gtkPluginFile) + " has no " + (found == nullptr ? entry : gtkPluginStop);
+    return nullptr;
+  }
+  // Stored before the test, so that a signal that the watcher takes meanwhile is seen
+  // by one of the two.
+  requestStop = stop;
+  if (stopSignalReceived()) stop();
   return found;
 }
 
@@ -46,6 +62,10 @@ std::unique_ptr<dv::DialogPresenter> openGtkPresenter(std::string& error, GtkOpe
 
 RunSettingsWindowFn findSettingsWindow(std::string& error) {
   return reinterpret_cast<RunSettingsWindowFn>(findEntry(gtkSettingsEntry, error));
+}
+
+void stopGtkDialogs() {
+  if (const RequestGtkStopFn stop = requestStop.load()) stop();
 }
 
 }  // namespace host

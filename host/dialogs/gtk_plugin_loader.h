@@ -20,4 +20,8 @@ std::unique_ptr<dv::DialogPresenter> openGtkPresenter(std::string& error, GtkOpe
 // loaded.
 RunSettingsWindowFn findSettingsWindow(std::string& error);
 
+// For the stop-signal watcher, from its thread: the plugin's windows close as after
+// Cancel, now or as soon as the plugin is loaded.
+void stopGtkDialogs();
+
 }  // namespace host

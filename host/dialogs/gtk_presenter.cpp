@@ -1,5 +1,6 @@
 #include "dialogs/gtk_presenter.h"
 
+#include "dialogs/gtk_endings.h"
 #include "dialogs/gtk_window_id.h"
 #include "dormivue/window.h"
 
@@ -355,6 +356,7 @@ std::unique_ptr<GtkPresenter> GtkPresenter::open(std::string& error) {
       error += std::string(" (DISPLAY=") + display + ")";
     return nullptr;
   }
+  reportXServerLoss();
   return std::unique_ptr<GtkPresenter>(new GtkPresenter());
 }
 
@@ -420,9 +422,13 @@ void GtkPresenter::cancelShown() {
   if (window_) window_->pending = dv::UserCommand{dv::UserCommand::Kind::close, 0};
 }
 
+// A stop signal closes the dialog as Cancel does: nothing is stored.
 dv::UserCommand GtkPresenter::nextCommand(dv::OpenDialog&) {
   Window& window = *window_;
   window.pending.reset();
+  const GtkStopScope stop([&window] {
+    window.pending = dv::UserCommand{dv::UserCommand::Kind::command, DID_CANCEL};
+  });
   while (!window.pending) gtk_main_iteration_do(TRUE);
   return *window.pending;
 }
@@ -453,7 +459,10 @@ ULONG GtkPresenter::showMessageBox(const dv::MessageBoxRequest& request) {
     g_signal_connect(box, "map-event", G_CALLBACK(messageBoxMapped), &observers_.messageBoxShown);
   }
   messageBox_ = box;
-  gtk_dialog_run(GTK_DIALOG(box));
+  {
+    const GtkStopScope stop([box] { gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_CANCEL); });
+    gtk_dialog_run(GTK_DIALOG(box));
+  }
   messageBox_ = nullptr;
   gtk_widget_destroy(box);
   return MBID_OK;

@@ -21,4 +21,31 @@ std::optional<MonitorBounds> desktopArea(const std::vector<MonitorBounds>& monit
   return area;
 }
 
+namespace {
+
+bool inside(const MonitorBounds& inner, const MonitorBounds& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y &&
+         inner.x + inner.width <= outer.x + outer.width &&
+         inner.y + inner.height <= outer.y + outer.height;
+}
+
+}  // namespace
+
+std::vector<MonitorBounds> distinctHeads(const std::vector<MonitorBounds>& described) {
+  std::vector<MonitorBounds> heads;
+  for (size_t i = 0; i < described.size(); ++i) {
+    const MonitorBounds& head = described[i];
+    if (head.width <= 0 || head.height <= 0) continue;
+    bool covered = false;
+    for (size_t j = 0; j < described.size() && !covered; ++j) {
+      const MonitorBounds& other = described[j];
+      if (j == i || other.width <= 0 || other.height <= 0 || !inside(head, other)) continue;
+      // Of two equal heads the first is kept.
+      covered = !(head == other) || j < i;
+    }
+    if (!covered) heads.push_back(head);
+  }
+  return heads;
+}
+
 }  // namespace host::display

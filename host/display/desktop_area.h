@@ -19,4 +19,9 @@ struct MonitorBounds {
 // that no monitor shows (monitors of different heights) are drawn but never seen.
 std::optional<MonitorBounds> desktopArea(const std::vector<MonitorBounds>& monitors);
 
+// The heads that several descriptions of one screen give together: each once, empty
+// ones left out, and a head that lies wholly inside another (a monitor of a screen
+// that is also reported whole) left out too, in the order first given.
+std::vector<MonitorBounds> distinctHeads(const std::vector<MonitorBounds>& described);
+
 }  // namespace host::display

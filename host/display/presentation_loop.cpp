@@ -1,14 +1,10 @@
 #include "display/presentation_loop.h"
 
-#include <SDL2/SDL.h>
 #include <poll.h>
 
 #include <algorithm>
-#include <chrono>
-#include <vector>
 
-#include "display/sdl_video.h"
-#include "display/x_connection_watch.h"
+#include "display/wake_up.h"
 #include "dormivue/host/screen.h"
 
 namespace host::display {
@@ -16,81 +12,38 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool needsFullCopy(const SDL_Event& event, uint32_t windowId) {
-  if (event.type != SDL_WINDOWEVENT || event.window.windowID != windowId) return false;
-  switch (event.window.event) {
-    case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-    case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_SHOWN:
-      return true;
-    default:
-      return false;
-  }
-}
-
-std::optional<StopReason> stopForXLoss() {
-  switch (xLoss()) {
-    case XLoss::none:
-      return std::nullopt;
-    case XLoss::windowGone:
-      return StopReason::windowTakenAway;
-    case XLoss::serverGone:
-      return StopReason::serverGone;
-  }
-  return std::nullopt;
-}
+// The longest wait when nothing is due: the display's events and the wake-up end it
+// sooner, so this only bounds what a lost wake-up could cost.
+constexpr std::chrono::seconds idleWait{1};
+// Without a descriptor to wait on, the display's events are seen only by looking.
+constexpr int lookEveryMilliseconds = 10;
 
 struct Waited {
-  bool event = false;
   bool woken = false;
+  bool events = false;
 };
-
-// SDL's own event wait wakes itself with an XSendEvent on a second connection: to a
-// window that another client may destroy at any moment, and on a connection whose loss
-// Xlib answers with exit(). The loop waits on the display's connection and its own
-// wake-up descriptor instead. SDL's queue is empty when the wait starts (the caller has
-// drained it), so SDL's events are pumped only when the server sent something or the
-// wait timed out: a drawing thread's wake-up alone, many times a second, brings none.
-Waited waitForEvent(SDL_Event& event, int milliseconds) {
-  const int connection = xConnectionDescriptor();
-  if (connection < 0 || xEventsWaiting()) {
-    if (SDL_PollEvent(&event) != 0) return {true, false};
-  }
-  constexpr int withoutConnection = 10;  // ms: input is then only seen by polling
-  pollfd waitOn[2] = {{wakeUpDescriptor(), POLLIN, 0}, {connection, POLLIN, 0}};
-  poll(waitOn, 2, connection >= 0 ? milliseconds : std::min(milliseconds, withoutConnection));
-  const bool woken = takeWakeUp();
-  const bool serverQuiet = connection >= 0 && waitOn[1].revents == 0 && !xEventsWaiting();
-  if (woken && serverQuiet) return {false, true};
-  return {SDL_PollEvent(&event) != 0, woken};
-}
-
-// Whether anything was sent to the window.
-bool presentChanges(SaverWindow& window, bool fullCopy) {
-  if (fullCopy) {
-    dv::takeDirtyRects();
-    window.presentAll();
-    return true;
-  }
-  const std::vector<RECTL> rects = dv::takeDirtyRects();
-  window.present(rects);
-  return !rects.empty();
-}
 
 int millisecondsUntil(Clock::time_point when) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count();
-  return static_cast<int>(std::clamp<int64_t>(left, 0, 1000));
+  return static_cast<int>(std::clamp<int64_t>(left, 1, 1000));
+}
+
+Waited waitOnce(Presenter& presenter, Clock::time_point until) {
+  const Presenter::Wait wait = presenter.prepareWait();
+  int milliseconds = wait.eventsQueued ? 0 : millisecondsUntil(until);
+  if (wait.descriptor < 0) milliseconds = std::min(milliseconds, lookEveryMilliseconds);
+  if (wait.longestMilliseconds > 0) milliseconds = std::min(milliseconds, wait.longestMilliseconds);
+  pollfd waitOn[2] = {{wakeUpDescriptor(), POLLIN, 0}, {wait.descriptor, POLLIN, 0}};
+  poll(waitOn, 2, milliseconds);
+  const bool woken = takeWakeUp();
+  const bool readable = waitOn[1].revents != 0;
+  return {woken, presenter.takeEvents(readable, woken)};
 }
 
 }  // namespace
 
-StopReason presentUntilStopped(SaverWindow& window, const LoopLimits& limits) {
-  const auto framePeriod = std::chrono::nanoseconds(1'000'000'000 / window.refreshRate());
-  const auto start = Clock::now();
-  const bool limited = limits.seconds.has_value();
-  const auto end = start + std::chrono::seconds(limits.seconds.value_or(0));
-  InputWatch input(window.windowId(), window.foreign());
+StopReason presentUntilStopped(Presenter& presenter, const LoopLimits& limits) {
+  const auto framePeriod = presenter.framePeriod();
   // The drawing threads wake this loop when they change a clean screen; a screen that
   // does not change is never copied, and changes are copied at most once a refresh.
   // While the screen keeps changing faster than that (two changes in a row came before
@@ -103,20 +56,19 @@ StopReason presentUntilStopped(SaverWindow& window, const LoopLimits& limits) {
       listenForScreenChanges(true);
     }
   } notifierOff;
-  auto nextAllowed = start;
+  auto nextAllowed = Clock::now();
   bool changed = true;
   int earlyChanges = 0;
-  bool fullCopy = true;
   for (;;) {
     if (limits.signalled != nullptr && limits.signalled()) return StopReason::signal;
-    if (const auto lost = stopForXLoss()) return *lost;
+    if (const auto stop = presenter.stopReason()) return *stop;
     const auto now = Clock::now();
-    if (limited && now >= end) return StopReason::timeUp;
-    if (changed && now >= nextAllowed) {
+    if (limits.until && now >= *limits.until) return StopReason::timeUp;
+    const bool due = now >= nextAllowed;
+    if (due && ((changed && presenter.canTakeFrame()) || presenter.owesFrame())) {
       // Before the take: a change made after it wakes the loop.
       listenForScreenChanges(true);
-      const bool sent = presentChanges(window, fullCopy);
-      fullCopy = false;
+      const bool sent = presenter.present(dv::takeDirtyRects());
       changed = false;
       nextAllowed = now + framePeriod;
       if (!sent) earlyChanges = 0;
@@ -125,25 +77,18 @@ StopReason presentUntilStopped(SaverWindow& window, const LoopLimits& limits) {
         changed = true;
       }
     }
-    auto wake = changed ? nextAllowed : now + std::chrono::seconds(1);
-    if (limited) wake = std::min(wake, end);
-    SDL_Event event;
-    const Waited waited = waitForEvent(event, std::max(1, millisecondsUntil(wake)));
+    // A change waits for its refresh: a time with a period, else the display's frame
+    // event, which ends the wait itself.
+    auto wake = changed && framePeriod.count() > 0 ? nextAllowed : now + idleWait;
+    if (limits.until) wake = std::min(wake, *limits.until);
+    const Waited waited = waitOnce(presenter, wake);
     if (waited.woken) {
       changed = true;
-      earlyChanges = Clock::now() < nextAllowed ? earlyChanges + 1 : 0;
+      const bool early = Clock::now() < nextAllowed || !presenter.canTakeFrame();
+      earlyChanges = early ? earlyChanges + 1 : 0;
     }
-    if (!waited.event) continue;
-    do {
-      noteXEvent(event);
-      if (const auto reason = input.stopFor(event)) return *reason;
-      if (needsFullCopy(event, window.windowId())) {
-        window.surfaceChanged();
-        fullCopy = true;
-      }
-      // Any wake-up may carry a change; presenting an unchanged screen copies nothing.
-      changed = true;
-    } while (SDL_PollEvent(&event) != 0);
+    // Any event may carry a change; presenting an unchanged screen copies nothing.
+    if (waited.events) changed = true;
   }
 }
 

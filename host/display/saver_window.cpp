@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "display/desktop_area.h"
 #include "display/desktop_capture.h"
+#include "display/foreign_exposures.h"
 #include "display/screen_area.h"
 #include "display/window_colours.h"
 #include "display/x_connection_watch.h"
+#include "display/x_heads.h"
 #include "dormivue/host/screen.h"
 
 namespace host::display {
@@ -27,13 +30,19 @@ int displayUnderPointer() {
   return 0;
 }
 
+// SDL's displays, and on X11 the heads that only the server's other descriptions know.
 std::vector<MonitorBounds> monitors() {
   std::vector<MonitorBounds> found;
   for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
     SDL_Rect b;
     if (SDL_GetDisplayBounds(i, &b) == 0) found.push_back({b.x, b.y, b.w, b.h});
   }
-  return found;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
+    const std::vector<MonitorBounds> heads = xHeads();
+    found.insert(found.end(), heads.begin(), heads.end());
+  }
+  return distinctHeads(found);
 }
 
 SDL_Window* createFullScreenWindow(std::string& error) {
@@ -100,6 +109,12 @@ std::unique_ptr<SaverWindow> SaverWindow::open(const DisplayTarget& target, std:
     return nullptr;
   }
   std::unique_ptr<SaverWindow> saver(new SaverWindow(window, foreign));
+  if (foreign) {
+    askForExposures(window);
+    const auto screen = desktopArea(monitors());
+    saver->preview_ =
+        screen && saver->width_ * 2 <= screen->width && saver->height_ * 2 <= screen->height;
+  }
   saver->presenter_ = XImagePresenter::open(window);
   if (foreign && !saver->presenter_ && !saver->refreshSurface()) {
     error = std::string("cannot draw into the window (") + SDL_GetError() + ")";
@@ -167,6 +182,7 @@ bool SaverWindow::refreshSurface() {
 }
 
 void SaverWindow::present(const std::vector<RECTL>& rects) {
+  takeOverlay();
   if (presenter_) {
     presenter_->present(rects);
   } else {
@@ -193,11 +209,14 @@ void SaverWindow::presentOnSurface(const std::vector<RECTL>& rects) {
                    static_cast<size_t>(area->top) * surface->pitch +
                    static_cast<size_t>(area->left) * 4;
     if (direct) {
-      dv::copyScreenRect(area->screen, reinterpret_cast<uint32_t*>(target),
-                         static_cast<size_t>(surface->pitch) / 4);
+      auto* pels = reinterpret_cast<uint32_t*>(target);
+      const size_t stride = static_cast<size_t>(surface->pitch) / 4;
+      dv::copyScreenRect(area->screen, pels, stride);
+      if (overlay_) drawOverlay(*overlay_, *area, pels, stride);
     } else {
       staging_.resize(static_cast<size_t>(columns) * rows);
       dv::copyScreenRect(area->screen, staging_.data(), static_cast<size_t>(columns));
+      if (overlay_) drawOverlay(*overlay_, *area, staging_.data(), static_cast<size_t>(columns));
       target = static_cast<uint8_t*>(surface->pixels) +
                static_cast<size_t>(area->top) * surface->pitch +
                static_cast<size_t>(area->left) * surface->format->BytesPerPixel;
@@ -209,6 +228,27 @@ void SaverWindow::presentOnSurface(const std::vector<RECTL>& rects) {
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (!updated.empty()) {
     SDL_UpdateWindowSurfaceRects(window_, updated.data(), static_cast<int>(updated.size()));
+  }
+}
+
+// A new picture is shown where the old one was and where it goes.
+void SaverWindow::takeOverlay() {
+  if (overlaySource_ == nullptr) return;
+  std::optional<dv::Picture> picture = overlaySource_->take();
+  if (!picture) return;
+  const std::optional<PelArea> before =
+      overlay_ ? std::optional<PelArea>(overlay_->area()) : std::nullopt;
+  overlay_ = overlayInCorner(std::move(*picture), width_, height_);
+  if (presenter_) presenter_->setOverlay(overlay_ ? &*overlay_ : nullptr);
+  if (before) repaint(*before);
+  if (overlay_) repaint(overlay_->area());
+}
+
+void SaverWindow::repaint(const PelArea& area) {
+  if (presenter_) {
+    presenter_->repaint(area);
+  } else {
+    presentOnSurface({screenRectOf(area, dv::screenHeight())});
   }
 }
 

@@ -5,10 +5,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "display/display_target.h"
+#include "display/screen_area.h"
+#include "display/window_overlay.h"
 #include "display/x_image_presenter.h"
 #include "dormivue/types.h"
 
@@ -36,6 +39,9 @@ class SaverWindow {
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
   bool foreign() const { return foreign_; }
+  // A foreign window at most half as wide and as high as the screen: a settings
+  // window's preview pane rather than the saver's own screen.
+  bool preview() const { return preview_; }
   uint32_t windowId() const;  // SDL's, to match events
   int refreshRate() const;    // frames per second of its display
   SDL_Window* sdlWindow() const { return window_; }
@@ -44,20 +50,30 @@ class SaverWindow {
   // Copies rects (platform coordinates, y up, in a screen of this window's size).
   void present(const std::vector<RECTL>& rects);
   void presentAll();
+  // The window lost that area (its pels, y down, as an exposure gives it): it is shown
+  // again from the screen.
+  void repaint(const PelArea& area);
   // After a size change or an exposure: the surface must be fetched again.
   void surfaceChanged();
+  // From the next present on, the window shows the pictures that source is offered in
+  // its top right corner, over the screen. The source outlives the window.
+  void showOverlaysFrom(OverlaySource& source) { overlaySource_ = &source; }
 
  private:
   SaverWindow(SDL_Window* window, bool foreign);
   bool refreshSurface();
   void presentOnSurface(const std::vector<RECTL>& rects);
+  void takeOverlay();
 
   SDL_Window* window_;
   bool foreign_;
+  bool preview_ = false;
   int32_t width_ = 0;
   int32_t height_ = 0;
   bool surfaceValid_ = false;
   std::vector<uint32_t> staging_;
+  OverlaySource* overlaySource_ = nullptr;
+  std::optional<Overlay> overlay_;
   // X11 only; elsewhere SDL's window surface.
   std::unique_ptr<XImagePresenter> presenter_;
 };

@@ -18,6 +18,23 @@ std::optional<SurfaceArea> screenAreaOnSurface(const RECTL& dirty, int32_t scree
                      RECTL{r.xLeft, r.yTop - rows, r.xRight, r.yTop}};
 }
 
+std::optional<SurfaceArea> screenAreaOnPart(const RECTL& dirty, int32_t screenWidth,
+                                            int32_t screenHeight, const PelArea& part) {
+  const RECTL r{std::max({dirty.xLeft, 0, part.left}),
+                std::max({dirty.yBottom, 0, screenHeight - part.top - part.rows}),
+                std::min({dirty.xRight, screenWidth, part.left + part.columns}),
+                std::min({dirty.yTop, screenHeight, screenHeight - part.top})};
+  if (r.xRight <= r.xLeft || r.yTop <= r.yBottom) return std::nullopt;
+  return SurfaceArea{{r.xLeft - part.left, screenHeight - r.yTop - part.top, r.xRight - r.xLeft,
+                      r.yTop - r.yBottom},
+                     r};
+}
+
+RECTL screenRectOf(const PelArea& area, int32_t screenHeight) {
+  return RECTL{area.left, screenHeight - (area.top + area.rows), area.left + area.columns,
+               screenHeight - area.top};
+}
+
 RECTL boundingBox(const std::vector<RECTL>& rects) {
   if (rects.empty()) return RECTL{0, 0, 0, 0};
   RECTL box = rects.front();

@@ -16,6 +16,7 @@ struct PelArea {
   int32_t top = 0;
   int32_t columns = 0;
   int32_t rows = 0;
+  bool operator==(const PelArea&) const = default;
 };
 
 struct SurfaceArea : PelArea {
@@ -25,6 +26,14 @@ struct SurfaceArea : PelArea {
 std::optional<SurfaceArea> screenAreaOnSurface(const RECTL& dirty, int32_t screenWidth,
                                                int32_t screenHeight, int32_t surfaceWidth,
                                                int32_t surfaceHeight);
+
+// The same for a surface that shows `part` of the screen (rows counted down from the
+// screen's top), pel for pel: where on that surface the dirty rectangle lands.
+std::optional<SurfaceArea> screenAreaOnPart(const RECTL& dirty, int32_t screenWidth,
+                                            int32_t screenHeight, const PelArea& part);
+
+// The platform screen's rectangle (y up) that a window's area shows.
+RECTL screenRectOf(const PelArea& area, int32_t screenHeight);
 
 // The smallest rectangle holding all of them (none: an empty one).
 RECTL boundingBox(const std::vector<RECTL>& rects);

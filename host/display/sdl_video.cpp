@@ -2,32 +2,18 @@
 
 #include <SDL2/SDL.h>
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "display/stderr_capture.h"
 #include "display/x_connection_watch.h"
+#include "display/x_server_probe.h"
 
 namespace host::display {
 namespace {
-
-// -1 until the video is open: a signal arriving earlier is seen by the loop's flag
-// test. Made once and never closed, so that a late wake-up never writes to a
-// descriptor number that has been given to another file.
-std::atomic<int> wakeDescriptor{-1};
-std::atomic<bool> listeningForChanges{true};
-
-bool makeWakeDescriptor() {
-  if (wakeDescriptor.load() >= 0) return true;
-  const int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (fd < 0) return false;
-  wakeDescriptor = fd;
-  return true;
-}
 
 void setSaverHints(SessionKind session) {
   // Signals belong to the host's own signal thread.
@@ -50,15 +36,43 @@ bool showsNothing(const char* driver) {
          std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "evdev") == 0;
 }
 
-// A variable that is set but leads nowhere is not the same as none set.
-std::string unreachableDisplay() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') {
-      return std::string("no display to run on: nothing answers at ") + name + "=" + value;
+// What a library wrote as it failed (the server's reason for refusing us, once for
+// each of SDL's attempts), as part of one line.
+std::string asOneLine(const std::string& text) {
+  std::vector<std::string> said;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    std::replace_if(
+        line.begin(), line.end(), [](char c) { return c == '\r' || c == '\t'; }, ' ');
+    line.erase(0, line.find_first_not_of(' '));
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (!line.empty() && std::find(said.begin(), said.end(), line) == said.end()) {
+      said.push_back(line);
     }
   }
-  return "no display to run on (set DISPLAY or WAYLAND_DISPLAY; headless: dormivue record)";
+  std::string joined;
+  for (const std::string& line : said) joined += (joined.empty() ? "" : "; ") + line;
+  return joined.empty() ? "" : " (" + joined + ")";
+}
+
+// A variable that is set but leads nowhere is not the same as none set, nor one that
+// leads to a server that refuses us.
+std::string unreachableDisplay(const std::string& libraryWords) {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') continue;
+    if (std::strcmp(name, "DISPLAY") == 0 && xServerListens(value)) {
+      return std::string("no display to run on: the X server at DISPLAY=") + value +
+             " refused the connection" + asOneLine(libraryWords);
+    }
+    return std::string("no display to run on: nothing answers at ") + name + "=" + value +
+           asOneLine(libraryWords);
+  }
+  return "no display to run on (set DISPLAY or WAYLAND_DISPLAY; headless: dormivue record)" +
+         asOneLine(libraryWords);
 }
 
 }  // namespace
@@ -69,18 +83,19 @@ std::unique_ptr<SdlVideo> SdlVideo::open(SessionKind session, uint64_t foreignWi
   // last requests may still fail: the handler it finds must be ours, not Xlib's exit().
   trapXErrors(foreignWindow);
   setSaverHints(session);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error = std::string("no display to run on (") + SDL_GetError() + ")";
-    return nullptr;
+  // A server that refuses the connection says why on stderr, through the X library.
+  std::string libraryWords;
+  {
+    StderrCapture capture;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      error = std::string("no display to run on (") + SDL_GetError() + ")";
+      return nullptr;
+    }
+    if (showsNothing(SDL_GetCurrentVideoDriver())) libraryWords = capture.take();
   }
   if (showsNothing(SDL_GetCurrentVideoDriver())) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    error = unreachableDisplay();
-    return nullptr;
-  }
-  if (!makeWakeDescriptor()) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    error = std::string("no wake-up descriptor (") + std::strerror(errno) + ")";
+    error = unreachableDisplay(libraryWords);
     return nullptr;
   }
   return std::unique_ptr<SdlVideo>(new SdlVideo(session));
@@ -92,31 +107,6 @@ SdlVideo::~SdlVideo() {
   settleXErrors();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   SDL_Quit();
-}
-
-void wakePresentationLoop() {
-  const int fd = wakeDescriptor.load();
-  if (fd < 0) return;
-  const uint64_t one = 1;
-  [[maybe_unused]] const ssize_t written = write(fd, &one, sizeof one);
-}
-
-void wakeForScreenChange() {
-  if (listeningForChanges.load()) wakePresentationLoop();
-}
-
-void listenForScreenChanges(bool listen) {
-  listeningForChanges.store(listen);
-}
-
-bool takeWakeUp() {
-  const int fd = wakeDescriptor.load();
-  uint64_t count = 0;
-  return fd >= 0 && read(fd, &count, sizeof count) == static_cast<ssize_t>(sizeof count);
-}
-
-int wakeUpDescriptor() {
-  return wakeDescriptor.load();
 }
 
 }  // namespace host::display

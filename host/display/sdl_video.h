@@ -26,14 +26,4 @@ class SdlVideo {
   SessionKind session_;
 };
 
-// Safe from any thread once the video is open, a no-op before: no X request, no SDL
-// call. The loop waits on wakeUpDescriptor and takes the wake-ups with takeWakeUp.
-void wakePresentationLoop();
-int wakeUpDescriptor();
-bool takeWakeUp();
-// A screen change wakes the loop only while it listens for changes: a loop that will
-// look at the screen at its next refresh anyway needs no wake-up for each change.
-void wakeForScreenChange();
-void listenForScreenChanges(bool listen);
-
 }  // namespace host::display

@@ -43,6 +43,14 @@ bool ShownTiles::eachTile(const Area& area, Visit visit) const {
   return true;
 }
 
+void ShownTiles::forgetArea(const Area& area) {
+  eachTile(area, [&](int32_t column, int32_t row) {
+    const size_t tile = indexOf(column, row);
+    black_[tile / 64] &= ~(uint64_t{1} << (tile % 64));
+    return true;
+  });
+}
+
 bool ShownTiles::shownBlack(const Area& area) const {
   return eachTile(area, [&](int32_t column, int32_t row) {
     const size_t tile = indexOf(column, row);

@@ -19,6 +19,8 @@ class ShownTiles {
 
   // Nothing known: every area is sent.
   void forget(int32_t width, int32_t height);
+  // Nothing known of the tiles the area touches (the window lost them).
+  void forgetArea(const Area& area);
   // True if the window is known to show every tile the area touches all black: then an
   // area that is still all black need be neither copied nor sent.
   bool shownBlack(const Area& area) const;

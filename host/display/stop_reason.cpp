@@ -24,6 +24,10 @@ const char* stopReasonName(StopReason reason) {
       return "the window going away";
     case StopReason::serverGone:
       return "the X server going away";
+    case StopReason::compositorGone:
+      return "the Wayland compositor going away";
+    case StopReason::outputsChanged:
+      return "the outputs changing";
   }
   return "?";
 }

@@ -17,6 +17,8 @@ enum class StopReason {
   signal,
   windowTakenAway,  // a foreign window destroyed under the saver
   serverGone,       // the X connection lost
+  compositorGone,   // the Wayland connection lost, or ended by the compositor
+  outputsChanged,   // the outputs' union took another size: the module starts again on it
 };
 
 const char* stopReasonName(StopReason reason);

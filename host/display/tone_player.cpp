@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <system_error>
 
 #include "display/alsa_messages.h"
 
@@ -66,7 +67,15 @@ std::unique_ptr<TonePlayer> TonePlayer::open(std::string& notice) {
   }
   SDL_CloseAudioDevice(device.id);
   tone->rate = device.rate;
-  return std::unique_ptr<TonePlayer>(new TonePlayer(device.rate, std::move(tone)));
+  try {
+    return std::unique_ptr<TonePlayer>(new TonePlayer(device.rate, std::move(tone)));
+  } catch (const std::system_error& e) {
+    // Under a limit on processes; the sink runs on the module's thread, which must
+    // not see the exception.
+    notice = "no thread for the sound (" + e.code().message() + "); tones are silent";
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
 }
 
 TonePlayer::TonePlayer(int rate, std::unique_ptr<Tone> tone)

@@ -199,6 +199,11 @@ void XImagePresenter::forgetShown() {
   if (image_) shown_.forget(image_->image->width, image_->image->height);
 }
 
+void XImagePresenter::repaint(const PelArea& area) {
+  shown_.forgetArea(area);
+  present({screenRectOf(area, dv::screenHeight())});
+}
+
 namespace {
 
 XRectangle windowRectangleOf(const PelArea& area) {
@@ -273,6 +278,7 @@ void XImagePresenter::present(const std::vector<RECTL>& rects) {
   parts.reserve(areas.size());
   for (size_t i = 0; i < areas.size(); ++i) {
     if (copies[i].leftOut) continue;
+    if (overlay_ != nullptr) drawOverlay(*overlay_, areas[i], copies[i].out, stride);
     shown_.noteSent(pels, stride, areas[i]);
     parts.push_back(windowRectangleOf(areas[i]));
   }

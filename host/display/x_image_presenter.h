@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "display/shown_tiles.h"
+#include "display/window_overlay.h"
 #include "dormivue/types.h"
 
 struct SDL_Window;
@@ -35,6 +36,11 @@ class XImagePresenter {
   void sizeChanged();
   // The window lost what it showed (an exposure): the next present sends all it is given.
   void forgetShown();
+  // The window lost that area (its pels, y down): it is copied and sent again.
+  void repaint(const PelArea& area);
+  // Shown over what the screen holds there from the next present on (null: none). The
+  // caller keeps it while it is set.
+  void setOverlay(const Overlay* overlay) { overlay_ = overlay; }
 
  private:
   struct Connection;
@@ -44,6 +50,7 @@ class XImagePresenter {
   std::unique_ptr<Connection> connection_;
   std::unique_ptr<PresentedImage> image_;
   ShownTiles shown_;
+  const Overlay* overlay_ = nullptr;
   bool sizeChanged_ = false;
 };
 

@@ -47,6 +47,7 @@ class Loop {
   int pollTimeout() const;
   void apply(const std::vector<Action>& actions);
   void carryOut(const Action& action);
+  void deed(const Action& action);
   void startSaver();
   void saverEnded();
   int sourceGone(const std::string& why);
@@ -93,6 +94,11 @@ void Loop::saverEnded() {
 }
 
 void Loop::carryOut(const Action& action) {
+  deed(action);
+  if (setup_.observe) setup_.observe(action);
+}
+
+void Loop::deed(const Action& action) {
   switch (action.kind) {
     case Action::startSaver:
       startSaver();
@@ -119,8 +125,6 @@ void Loop::carryOut(const Action& action) {
       finished_ = true;
       break;
   }
-  // After the action, so that an observer that sees it also sees what it did.
-  if (setup_.observe) setup_.observe(action);
 }
 
 void Loop::apply(const std::vector<Action>& actions) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,9 +35,11 @@ class IdleSource {
   // Reads what arrived (in order). False when the display or bus went away: `gone`
   // then says so in words, for the daemon's last line.
   virtual bool process(std::vector<IdleEvent>& events, std::string& gone) = 0;
+  using Say = std::function<void(const std::string&)>;
   // The outputs' power on the same display; null where it is not offered (`why`: one
-  // line saying so).
-  virtual std::unique_ptr<OutputPower> outputPower(std::string& why) {
+  // line saying so). `say` takes the lines about outputs the display left as they were.
+  virtual std::unique_ptr<OutputPower> outputPower(const Say& say, std::string& why) {
+    (void)say;
     why = "this desktop offers no way to power the outputs down: they stay on";
     return nullptr;
   }

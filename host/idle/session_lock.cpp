@@ -1,5 +1,5 @@
-// The lock file may lie in /tmp, which everybody can write: it is opened without
-// following links and must belong to the user.
+// Whatever folder the lock file lies in, it is opened without following links and must
+// be a regular file of the user's.
 #include "idle/session_lock.h"
 
 #include <fcntl.h>
@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cstdlib>
 #include <cstring>
 
 namespace host::idle {
@@ -35,18 +34,15 @@ bool writePid(int fd) {
 
 }  // namespace
 
-std::string idleLockPath() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/') return std::string(runtime) + "/dormivue-idle.lock";
-  return "/tmp/dormivue-idle-" + std::to_string(getuid()) + ".lock";
+std::string idleLockPath(const std::string& folder) {
+  return folder + "/dormivue-idle.lock";
 }
 
 SessionLock::~SessionLock() {
   if (fd_ >= 0) close(fd_);
 }
 
-SessionLock::Result SessionLock::take(pid_t& holder, std::string& error) {
-  const std::string path = idleLockPath();
+SessionLock::Result SessionLock::take(const std::string& path, pid_t& holder, std::string& error) {
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     error = systemError("cannot open", path);

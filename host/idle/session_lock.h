@@ -1,6 +1,8 @@
-// One `idle` a session: an exclusive flock on $XDG_RUNTIME_DIR/dormivue-idle.lock,
-// which also holds the holder's process id so that a second one can name it. The
-// kernel lets go of the lock when the process dies, however it dies.
+// One `idle` a session: an exclusive flock on dormivue-idle.lock in the session's
+// private folder (the one the keyboard lights' files lie in: $XDG_RUNTIME_DIR, else a
+// 0700 folder of the user's own), which also holds the holder's process id so that a
+// second one can name it. The kernel lets go of the lock when the process dies, however
+// it dies.
 #pragma once
 
 #include <sys/types.h>
@@ -8,8 +10,8 @@
 
 namespace host::idle {
 
-// $XDG_RUNTIME_DIR/dormivue-idle.lock, else /tmp/dormivue-idle-UID.lock.
-std::string idleLockPath();
+// FOLDER/dormivue-idle.lock.
+std::string idleLockPath(const std::string& folder);
 
 class SessionLock {
  public:
@@ -21,7 +23,7 @@ class SessionLock {
   enum class Result { taken, heldElsewhere, failed };
   // heldElsewhere: `holder` is the other process's id (0 when it has not written it
   // yet); failed: `error` says why.
-  Result take(pid_t& holder, std::string& error);
+  Result take(const std::string& path, pid_t& holder, std::string& error);
 
  private:
   int fd_ = -1;

@@ -4,25 +4,20 @@
 #include <wayland-client.h>
 
 #include <cstring>
-#include <map>
 
 #include "ext-idle-notify-v1-client-protocol.h"
 #include "idle-client-protocol.h"
-#include "wlr-output-power-management-unstable-v1-client-protocol.h"
+#include "idle/wayland_output_power.h"
 
 namespace host::idle {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Output {
-  wl_output* output = nullptr;
-  zwlr_output_power_v1* power = nullptr;
-};
-
-class WaylandIdleSource : public IdleSource, public OutputPower {
+class WaylandIdleSource : public IdleSource {
  public:
-  explicit WaylandIdleSource(wl_display* display) : display_(display) {}
+  explicit WaylandIdleSource(wl_display* display)
+      : display_(display), power_(std::make_unique<WaylandOutputPower>(display)) {}
   ~WaylandIdleSource() override;
 
   bool connect(std::chrono::milliseconds timeout, std::string& why);
@@ -34,23 +29,17 @@ class WaylandIdleSource : public IdleSource, public OutputPower {
   short pollEvents() const override { return POLLIN; }
   std::optional<Clock::time_point> nextCheck() const override { return std::nullopt; }
   bool process(std::vector<IdleEvent>& events, std::string& gone) override;
-  std::unique_ptr<OutputPower> outputPower(std::string& why) override;
-
-  void off() override { setMode(ZWLR_OUTPUT_POWER_V1_MODE_OFF); }
-  void on() override { setMode(ZWLR_OUTPUT_POWER_V1_MODE_ON); }
+  std::unique_ptr<OutputPower> outputPower(const Say& say, std::string& why) override;
 
  private:
   static void global(void* data, wl_registry* registry, uint32_t name, const char* interface,
                      uint32_t version);
   static void globalRemove(void* data, wl_registry* registry, uint32_t name);
-  void setMode(uint32_t mode);
-  void controlOutput(Output& output);
   void pushEvent(IdleEvent event) { pending_.push_back(event); }
 
   static const wl_registry_listener registryListener;
   static const ext_idle_notification_v1_listener extListener;
   static const org_kde_kwin_idle_timeout_listener kdeListener;
-  static const zwlr_output_power_v1_listener powerListener;
 
   wl_display* display_;
   wl_registry* registry_ = nullptr;
@@ -59,10 +48,7 @@ class WaylandIdleSource : public IdleSource, public OutputPower {
   org_kde_kwin_idle* kdeIdle_ = nullptr;
   ext_idle_notification_v1* extNotification_ = nullptr;
   org_kde_kwin_idle_timeout* kdeTimeout_ = nullptr;
-  zwlr_output_power_manager_v1* powerManager_ = nullptr;
-  std::map<uint32_t, Output> outputs_;
-  bool powerControlled_ = false;
-  bool off_ = false;
+  std::unique_ptr<WaylandOutputPower> power_;
   std::vector<IdleEvent> pending_;
 };
 
@@ -96,23 +82,14 @@ const org_kde_kwin_idle_timeout_listener WaylandIdleSource::kdeListener = {
       static_cast<WaylandIdleSource*>(data)->pushEvent(IdleEvent::active);
     }};
 
-// A control that failed (its output went, or another client holds it) is let go.
-const zwlr_output_power_v1_listener WaylandIdleSource::powerListener = {
-    [](void*, zwlr_output_power_v1*, uint32_t) {},
-    [](void* data, zwlr_output_power_v1* power) {
-      for (auto& [name, output] : static_cast<WaylandIdleSource*>(data)->outputs_) {
-        if (output.power == power) output.power = nullptr;
-      }
-      zwlr_output_power_v1_destroy(power);
-    }};
-
 void WaylandIdleSource::global(void* data, wl_registry* registry, uint32_t name,
                                const char* interface, uint32_t version) {
   auto* self = static_cast<WaylandIdleSource*>(data);
+  if (self->power_->global(registry, name, interface, version)) return;
   const auto is = [interface](const wl_interface& known) {
     return std::strcmp(interface, known.name) == 0;
   };
-  (void)version;  // version 1 of each is all that is used
+  // Version 1 of each is all that is used.
   if (is(wl_seat_interface) && self->seat_ == nullptr) {
     self->seat_ = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
   } else if (is(ext_idle_notifier_v1_interface)) {
@@ -121,41 +98,11 @@ void WaylandIdleSource::global(void* data, wl_registry* registry, uint32_t name,
   } else if (is(org_kde_kwin_idle_interface)) {
     self->kdeIdle_ = static_cast<org_kde_kwin_idle*>(
         wl_registry_bind(registry, name, &org_kde_kwin_idle_interface, 1));
-  } else if (is(zwlr_output_power_manager_v1_interface)) {
-    self->powerManager_ = static_cast<zwlr_output_power_manager_v1*>(
-        wl_registry_bind(registry, name, &zwlr_output_power_manager_v1_interface, 1));
-  } else if (is(wl_output_interface)) {
-    Output& output = self->outputs_[name];
-    output.output =
-        static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 1));
-    if (self->powerControlled_) self->controlOutput(output);
   }
 }
 
 void WaylandIdleSource::globalRemove(void* data, wl_registry*, uint32_t name) {
-  auto* self = static_cast<WaylandIdleSource*>(data);
-  const auto it = self->outputs_.find(name);
-  if (it == self->outputs_.end()) return;
-  if (it->second.power != nullptr) zwlr_output_power_v1_destroy(it->second.power);
-  wl_output_destroy(it->second.output);
-  self->outputs_.erase(it);
-}
-
-// An output that comes while the others are off goes off too.
-void WaylandIdleSource::controlOutput(Output& output) {
-  if (powerManager_ == nullptr || output.power != nullptr) return;
-  output.power = zwlr_output_power_manager_v1_get_output_power(powerManager_, output.output);
-  zwlr_output_power_v1_add_listener(output.power, &powerListener, this);
-  if (off_) zwlr_output_power_v1_set_mode(output.power, ZWLR_OUTPUT_POWER_V1_MODE_OFF);
-}
-
-void WaylandIdleSource::setMode(uint32_t mode) {
-  off_ = mode == ZWLR_OUTPUT_POWER_V1_MODE_OFF;
-  for (auto& [name, output] : outputs_) {
-    controlOutput(output);
-    if (output.power != nullptr) zwlr_output_power_v1_set_mode(output.power, mode);
-  }
-  wl_display_flush(display_);
+  static_cast<WaylandIdleSource*>(data)->power_->globalRemove(name);
 }
 
 bool WaylandIdleSource::connect(std::chrono::milliseconds timeout, std::string& why) {
@@ -194,26 +141,21 @@ bool WaylandIdleSource::process(std::vector<IdleEvent>& events, std::string& gon
   return true;
 }
 
-std::unique_ptr<OutputPower> WaylandIdleSource::outputPower(std::string& why) {
-  if (powerManager_ == nullptr) {
+std::unique_ptr<OutputPower> WaylandIdleSource::outputPower(const Say& say, std::string& why) {
+  if (!power_->offered()) {
     why = "the Wayland compositor offers no zwlr_output_power_manager_v1: the outputs stay on";
     return nullptr;
   }
-  powerControlled_ = true;
-  return std::make_unique<BorrowedPower>(*this);
+  power_->reportTo(say);
+  return std::make_unique<BorrowedPower>(*power_);
 }
 
 WaylandIdleSource::~WaylandIdleSource() {
-  if (off_) on();
-  for (auto& [name, output] : outputs_) {
-    if (output.power != nullptr) zwlr_output_power_v1_destroy(output.power);
-    wl_output_destroy(output.output);
-  }
+  power_.reset();
   if (extNotification_ != nullptr) ext_idle_notification_v1_destroy(extNotification_);
   if (kdeTimeout_ != nullptr) org_kde_kwin_idle_timeout_release(kdeTimeout_);
   if (extNotifier_ != nullptr) ext_idle_notifier_v1_destroy(extNotifier_);
   if (kdeIdle_ != nullptr) org_kde_kwin_idle_destroy(kdeIdle_);
-  if (powerManager_ != nullptr) zwlr_output_power_manager_v1_destroy(powerManager_);
   if (seat_ != nullptr) wl_seat_destroy(seat_);
   if (registry_ != nullptr) wl_registry_destroy(registry_);
   wl_display_flush(display_);

@@ -61,7 +61,7 @@ class X11IdleSource : public IdleSource {
   short pollEvents() const override { return POLLIN; }
   std::optional<Clock::time_point> nextCheck() const override { return nextCheck_; }
   bool process(std::vector<IdleEvent>& events, std::string& gone) override;
-  std::unique_ptr<OutputPower> outputPower(std::string& why) override;
+  std::unique_ptr<OutputPower> outputPower(const Say& say, std::string& why) override;
 
  private:
   x11::DisplayHandle display_;
@@ -125,7 +125,7 @@ class DpmsPower : public OutputPower {
   bool enabledByUs_ = false;
 };
 
-std::unique_ptr<OutputPower> X11IdleSource::outputPower(std::string& why) {
+std::unique_ptr<OutputPower> X11IdleSource::outputPower(const Say&, std::string& why) {
   Display* display = display_.get();
   int event = 0;
   int failure = 0;

@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -59,14 +60,16 @@ class ConsoleLights final : public RealLights {
     if (restored_) return false;
     const unsigned long leds =
         (lights.caps ? LED_CAP : 0) | (lights.scroll ? LED_SCR : 0) | (lights.num ? LED_NUM : 0);
+    written_ = true;
     return setConsoleLeds(fd_, leds);
   }
 
+  // Lights it never set are left alone: another process may drive them.
   bool restore(std::string& message) override {
     std::lock_guard guard(lock_);
     if (restored_) return restoredClean_;
     restored_ = true;
-    restoredClean_ = setConsoleLeds(fd_, followLockState);
+    restoredClean_ = !written_ || setConsoleLeds(fd_, followLockState);
     if (!restoredClean_)
       message = "cannot hand the lights of " + tty_ + " back: " + std::strerror(errno);
     return restoredClean_;
@@ -78,11 +81,24 @@ class ConsoleLights final : public RealLights {
     return out.str();
   }
 
+  std::string keyboard() const override {
+    std::string name = "console-" + tty_.substr(tty_.rfind('/') + 1);
+    for (char& c : name) {
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') c = '_';
+    }
+    return name;
+  }
+
+  std::unique_ptr<RealLights> openAgain(std::string& error) const override {
+    return openConsoleLights(error);
+  }
+
  private:
   std::mutex lock_;
   const int fd_;
   const std::string tty_;
   const unsigned char savedLeds_;
+  bool written_ = false;
   bool restored_ = false;
   bool restoredClean_ = true;
 };

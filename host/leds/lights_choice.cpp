@@ -1,5 +1,5 @@
-// The chooser, and the wrapper that holds the lock and the state file for as long as
-// real lights are driven.
+// The chooser, and the backend that reads a keyboard's real lights from the start and
+// takes them, with its lock and state file, at the first set.
 #include "lights_choice.h"
 
 #include <optional>
@@ -13,33 +13,24 @@ namespace host::leds {
 namespace {
 
 const char* const fallback = "; simulated lights";
+const char* const drivenElsewhere = "another Dormivue process drives the keyboard lights";
 
-class ExclusiveLights final : public RealLights {
- public:
-  ExclusiveLights(std::unique_ptr<LightsLock> lock, std::unique_ptr<RealLights> lights)
-      : lock_(std::move(lock)), lights_(std::move(lights)) {}
-  ~ExclusiveLights() override {
-    std::string message;
-    restore(message);
+// Why the lock could not be had (held: whenHeld; failed: failedPrefix and the reason),
+// or nothing once it is taken.
+std::optional<std::string> lockRefusal(LightsLock& lock, const std::string& whenHeld,
+                                       const char* failedPrefix,
+                                       std::chrono::milliseconds wait = {}) {
+  std::string error;
+  switch (lock.takeWithin(wait, error)) {
+    case LightsLock::Result::taken:
+      return std::nullopt;
+    case LightsLock::Result::heldElsewhere:
+      return whenHeld;
+    case LightsLock::Result::failed:
+      break;
   }
-
-  const char* name() const override { return lights_->name(); }
-  bool readLights(dv::LightState& out) override { return lights_->readLights(out); }
-  bool writeLights(const dv::LightState& lights) override { return lights_->writeLights(lights); }
-
-  // The state file stays when the lights did not come back, for another try.
-  bool restore(std::string& message) override {
-    const bool ok = lights_->restore(message);
-    if (ok) removeStateFile();
-    return ok;
-  }
-  std::string savedState() const override { return lights_->savedState(); }
-
- private:
-  // Declared first, so that it is let go of last.
-  std::unique_ptr<LightsLock> lock_;
-  std::unique_ptr<RealLights> lights_;
-};
+  return failedPrefix + error;
+}
 
 bool putBackSavedState(const std::string& state, std::string& message) {
   if (state.rfind("backend x11\n", 0) == 0) return restoreX11Lights(state, message);
@@ -48,17 +39,113 @@ bool putBackSavedState(const std::string& state, std::string& message) {
   return false;
 }
 
-// Called with the lock held: a state file now is one that a killed run left.
-bool putBackLeftState(std::string& message) {
+// Called with the keyboard's lock held: a state file now is one that a killed run left.
+bool putBackLeftState(const LightsFiles& files, std::string& message) {
   std::string state, error;
-  if (!readStateFile(state, error)) {
+  if (!readStateFile(files, state, error)) {
     message = error;
     return error.empty();
   }
   if (!putBackSavedState(state, message)) return false;
-  removeStateFile();
+  removeStateFile(files);
   return true;
 }
+
+// The lights of one keyboard while its lock is held and its state is on disk.
+class ExclusiveLights {
+ public:
+  ExclusiveLights(std::unique_ptr<LightsLock> lock, LightsFiles files,
+                  std::unique_ptr<RealLights> lights)
+      : lock_(std::move(lock)), files_(std::move(files)), lights_(std::move(lights)) {}
+  ~ExclusiveLights() {
+    std::string message;
+    restore(message);
+  }
+
+  RealLights& lights() { return *lights_; }
+  // The state file stays when the lights did not come back, for another try.
+  bool restore(std::string& message) {
+    const bool ok = lights_->restore(message);
+    if (ok) removeStateFile(files_);
+    return ok;
+  }
+
+ private:
+  // Declared first, so that it is let go of last.
+  std::unique_ptr<LightsLock> lock_;
+  LightsFiles files_;
+  std::unique_ptr<RealLights> lights_;
+};
+
+// The platform calls it with its keyboard lock held, one call at a time.
+class ClaimedLights final : public dv::KeyboardBackend {
+ public:
+  ClaimedLights(std::unique_ptr<RealLights> reader, std::string folder, LightsNotice lateNotice,
+                std::chrono::milliseconds lockWait)
+      : reader_(std::move(reader)),
+        files_{std::move(folder), reader_->keyboard()},
+        lateNotice_(std::move(lateNotice)),
+        lockWait_(lockWait) {}
+
+  const char* name() const override { return simulated_ ? "simulated" : reader_->name(); }
+
+  bool readLights(dv::LightState& out) override {
+    if (simulated_) {
+      out = *simulated_;
+      return true;
+    }
+    const bool read = (owner_ ? owner_->lights() : *reader_).readLights(out);
+    if (read) lastRead_ = out;
+    return read;
+  }
+
+  bool writeLights(const dv::LightState& lights) override {
+    if (!owner_ && !simulated_) claim();
+    if (simulated_) {
+      *simulated_ = lights;
+      return true;
+    }
+    return owner_->lights().writeLights(lights);
+  }
+
+ private:
+  void claim() {
+    if (const auto refusal = takeLights()) {
+      // The module goes on from the lights as it last read them.
+      simulated_ = lastRead_;
+      if (lateNotice_) lateNotice_(*refusal + fallback);
+    }
+  }
+
+  // Why the lights could not be taken, or nothing once they are.
+  std::optional<std::string> takeLights() {
+    auto lock = std::make_unique<LightsLock>(files_);
+    if (auto refusal = lockRefusal(*lock, drivenElsewhere, "keyboard lights: ", lockWait_)) {
+      return refusal;
+    }
+    std::string message;
+    if (!putBackLeftState(files_, message)) {
+      return "keyboard lights: a killed run's state did not come back (" + message + ")";
+    }
+    // Opened again now that the lock is held: what an earlier owner put back since the
+    // reader's start is the state to come back to.
+    std::string error;
+    std::unique_ptr<RealLights> lights = reader_->openAgain(error);
+    if (!lights) return "keyboard lights: " + error;
+    // Nothing is changed before the way back is on disk.
+    if (!writeStateFile(files_, lights->savedState(), error)) return "keyboard lights: " + error;
+    owner_ = std::make_unique<ExclusiveLights>(std::move(lock), files_, std::move(lights));
+    return std::nullopt;
+  }
+
+  std::unique_ptr<RealLights> reader_;
+  LightsFiles files_;
+  LightsNotice lateNotice_;
+  std::chrono::milliseconds lockWait_;
+  dv::LightState lastRead_;
+  std::optional<dv::LightState> simulated_;  // once the real lights could not be taken
+  std::unique_ptr<ExclusiveLights> owner_;
+};
 
 bool waylandOnly() {
   return sessionKind() == SessionKind::wayland;
@@ -72,27 +159,24 @@ std::unique_ptr<RealLights> openReal(const std::string& kind, std::string& error
   return openConsoleLights(error);
 }
 
-// Why the lock could not be had (held: whenHeld; failed: failedPrefix and the reason),
-// or nothing once it is taken.
-std::optional<std::string> lockRefusal(LightsLock& lock, const char* whenHeld,
-                                       const char* failedPrefix,
-                                       std::chrono::milliseconds wait = {}) {
-  std::string error;
-  switch (lock.takeWithin(wait, error)) {
-    case LightsLock::Result::taken:
-      return std::nullopt;
-    case LightsLock::Result::heldElsewhere:
-      return std::string(whenHeld);
-    case LightsLock::Result::failed:
-      break;
+// One keyboard's killed run: its state back, its file gone; false with the reason.
+bool restoreKeyboard(const LightsFiles& files, std::string& message) {
+  LightsLock lock(files);
+  if (auto refusal = lockRefusal(
+          lock,
+          std::string(drivenElsewhere) + " of " + files.keyboard + " now and puts them back itself",
+          "")) {
+    message = *refusal;
+    return false;
   }
-  return failedPrefix + error;
+  // A file gone meanwhile was taken by another restore.
+  return putBackLeftState(files, message);
 }
 
 }  // namespace
 
 std::unique_ptr<dv::KeyboardBackend> openLights(const std::string& kind, bool virtualClock,
-                                                std::string& notice,
+                                                std::string& notice, LightsNotice lateNotice,
                                                 std::chrono::milliseconds lockWait) {
   notice.clear();
   if (kind == "simulated") return nullptr;
@@ -110,65 +194,53 @@ std::unique_ptr<dv::KeyboardBackend> openLights(const std::string& kind, bool vi
     notice = std::string("a Wayland session lets no program set the keyboard lights") + fallback;
     return nullptr;
   }
-  auto lock = std::make_unique<LightsLock>();
-  if (auto refusal = lockRefusal(*lock, "another Dormivue process drives the keyboard lights",
-                                 "keyboard lights: ", lockWait)) {
-    notice = *refusal + fallback;
-    return nullptr;
-  }
   std::string error;
-  std::string message;
-  if (!putBackLeftState(message)) {
-    notice = "keyboard lights: a killed run's state did not come back (" + message + ")" + fallback;
-    return nullptr;
-  }
-  std::unique_ptr<RealLights> lights = openReal(kind, error);
-  if (!lights) {
+  const auto folder = lightsFolder(error);
+  if (!folder) {
     notice = "keyboard lights: " + error + fallback;
     return nullptr;
   }
-  // Nothing is changed before the way back is on disk.
-  if (!writeStateFile(lights->savedState(), error)) {
+  std::unique_ptr<RealLights> reader = openReal(kind, error);
+  if (!reader) {
     notice = "keyboard lights: " + error + fallback;
     return nullptr;
   }
-  return std::make_unique<ExclusiveLights>(std::move(lock), std::move(lights));
+  return std::make_unique<ClaimedLights>(std::move(reader), *folder, std::move(lateNotice),
+                                         lockWait);
 }
 
 bool restoreSavedLights(std::string& message) {
-  LightsLock lock;
-  if (auto refusal = lockRefusal(
-          lock, "another Dormivue process drives the keyboard lights now and puts them back itself",
-          "")) {
-    message = *refusal;
+  std::string error;
+  const auto folder = lightsFolder(error);
+  if (!folder) {
+    message = "keyboard lights: " + error;
     return false;
   }
-  std::string error;
-  std::string state;
-  if (!readStateFile(state, error)) {
-    message = error.empty() ? "no keyboard lights state was left to put back" : error;
-    return error.empty();
+  const std::vector<std::string> keyboards = keyboardsWithStateFiles(*folder);
+  std::string failures;
+  for (const std::string& keyboard : keyboards) {
+    std::string why;
+    if (restoreKeyboard(LightsFiles{*folder, keyboard}, why)) continue;
+    failures += (failures.empty() ? "" : "; ") + why;
   }
-  if (!putBackSavedState(state, message)) return false;
-  removeStateFile();
-  message = "the keyboard lights are back as they were";
+  if (!failures.empty()) {
+    message = failures;
+    return false;
+  }
+  message = keyboards.empty() ? "no keyboard lights state was left to put back"
+                              : "the keyboard lights are back as they were";
   return true;
 }
 
-// The lock keeps the look from meeting a run that drives the lights (a console
-// backend gives its lights back to the lock state when it closes).
 bool readRealLights(LightsReading& reading, std::string& message) {
-  LightsLock lock;
-  if (auto refusal = lockRefusal(lock, "another Dormivue process drives the keyboard lights now",
-                                 "keyboard lights: ")) {
-    message = *refusal;
+  if (waylandOnly()) {
+    message = "a Wayland session lets no program read the keyboard lights";
     return false;
   }
   std::string error;
-  std::string state;
-  reading.stateLeft = readStateFile(state, error) || !error.empty();
-  if (waylandOnly()) {
-    message = "a Wayland session lets no program read the keyboard lights";
+  const auto folder = lightsFolder(error);
+  if (!folder) {
+    message = "keyboard lights: " + error;
     return false;
   }
   std::unique_ptr<RealLights> lights = openReal("auto", error);
@@ -176,6 +248,16 @@ bool readRealLights(LightsReading& reading, std::string& message) {
     message = "keyboard lights: " + error;
     return false;
   }
+  // A look that met a run's blinking would pass it off as the lights' state.
+  const LightsFiles files{*folder, lights->keyboard()};
+  LightsLock lock(files);
+  if (auto refusal =
+          lockRefusal(lock, std::string(drivenElsewhere) + " now", "keyboard lights: ")) {
+    message = *refusal;
+    return false;
+  }
+  std::string state;
+  reading.stateLeft = readStateFile(files, state, error) || !error.empty();
   reading.backend = lights->name();
   if (!lights->readLights(reading.lights)) {
     message = "keyboard lights: cannot read the " + reading.backend + " lights";

@@ -1,15 +1,18 @@
 // Where the lock lights go: the host's choice of keyboard backend.
 //
-// Real lights are driven by one process at a time: the first takes an exclusive flock
-// on $XDG_RUNTIME_DIR/dormivue-leds.lock (else /tmp/dormivue-leds-UID.lock) and holds
-// it while its backend lives. Before it changes a light it writes the state it found
-// to $XDG_RUNTIME_DIR/dormivue-leds.state (else /tmp/dormivue-leds-UID.state); a
-// clean restore removes that file. A run that was killed leaves the file behind, and
-// the state comes back with restoreSavedLights (`dormivue leds --restore`), or by
-// itself the next time real lights are opened.
+// A keyboard's real lights (an X display's, a text console's) are driven by one
+// process at a time. A backend reads them from the start, but takes them only when the
+// module first sets them: then it takes an exclusive flock on that keyboard's lock
+// file in the lights folder (lights_files.h), and holds it while the backend lives; a
+// module that never sets the lights never takes them from another. Before it changes a
+// light it writes the state it found to the keyboard's state file; a clean restore
+// removes that file. A run that was killed leaves the file behind, and the state comes
+// back with restoreSavedLights (`dormivue leds --restore`), or by itself the next time
+// that keyboard's lights are taken.
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,23 +25,30 @@ namespace host::leds {
 // DISPLAY is set, else the console).
 //
 // Returns the backend to pass to dv::setKeyboardBackend, or null: the caller keeps
-// the simulated lights. When real lights were asked for and cannot be had (no display,
-// a Wayland session, the virtual clock, another process driving them, an unknown
-// kind), notice holds one line saying so, for the caller to show once; it is empty
-// otherwise. "auto" under the virtual clock quietly means simulated.
+// the simulated lights. When real lights were asked for and cannot be read (no
+// display, a Wayland session, the virtual clock, an unknown kind), notice holds one
+// line saying so, for the caller to show once; it is empty otherwise. "auto" under the
+// virtual clock quietly means simulated.
+//
+// What is found only when the module first sets the lights (another process driving
+// them, a killed run's state that does not come back, a state file that cannot be
+// written) makes the backend go on with simulated lights, and is told once through
+// lateNotice, on the thread that set them.
 //
 // lockWait: how long a lock that another process holds is waited for before the
 // simulated lights take over; a previous saver may still be putting its lights back.
 //
 // The backend puts the lights back when it is destroyed: after SAVER_STOP, call
 // dv::setKeyboardBackend(nullptr) (on every way out, signals included).
+using LightsNotice = std::function<void(const std::string& line)>;
 std::unique_ptr<dv::KeyboardBackend> openLights(const std::string& kind, bool virtualClock,
-                                                std::string& notice,
+                                                std::string& notice, LightsNotice lateNotice,
                                                 std::chrono::milliseconds lockWait = {});
 
-// Puts back the state a killed run left in the state file. True when the state came
-// back or nothing was left to put back; false otherwise (the file is kept for another
-// try). message: one line for the user.
+// Puts back the state that killed runs left in the state files, every keyboard's.
+// True when every state came back or nothing was left to put back; false otherwise
+// (each file that did not come back is kept for another try). message: one line for
+// the user.
 bool restoreSavedLights(std::string& message);
 
 // The real lights as they are now, read through the backend that "auto" chooses,

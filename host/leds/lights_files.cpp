@@ -1,8 +1,11 @@
-// Lock and state files. Both may lie in /tmp, which everybody can write: they are
-// opened without following links and must belong to the user.
+// Lock and state files. Whatever folder they lie in, they are opened without following
+// links and without waiting (a FIFO would block the opener for ever), and must be
+// regular files of the user's.
 #include "lights_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,17 +20,49 @@ namespace host::leds {
 namespace {
 
 constexpr size_t stateFileLimit = 64 * 1024;
-
-std::string runtimeFile(const char* suffix) {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/') {
-    return std::string(runtime) + "/dormivue-leds" + suffix;
-  }
-  return "/tmp/dormivue-leds-" + std::to_string(getuid()) + suffix;
-}
+constexpr char filePrefix[] = "dormivue-leds-";
+constexpr char stateSuffix[] = ".state";
 
 std::string systemError(const std::string& what, const std::string& path) {
   return what + " " + path + ": " + std::strerror(errno);
+}
+
+const char* absoluteVariable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] == '/' ? value : nullptr;
+}
+
+std::optional<std::string> homeFolder() {
+  if (const char* home = absoluteVariable("HOME")) return std::string(home);
+  const passwd* user = getpwuid(getuid());
+  if (user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/') return user->pw_dir;
+  return std::nullopt;
+}
+
+// Every missing folder of the path, each 0700.
+bool makeFolders(const std::string& path, std::string& error) {
+  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    const std::string part = path.substr(0, slash);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+      error = systemError("cannot make the folder", part);
+      return false;
+    }
+    if (slash == std::string::npos) return true;
+  }
+}
+
+// Not a link, the user's, and written by nobody else.
+bool ownFolder(const std::string& path, std::string& error) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0) {
+    error = systemError("cannot look at", path);
+    return false;
+  }
+  if (!S_ISDIR(info.st_mode) || info.st_uid != getuid() || (info.st_mode & 022) != 0) {
+    error = path + " is not a folder of this user's alone";
+    return false;
+  }
+  return true;
 }
 
 bool ownedRegularFile(int fd) {
@@ -36,13 +71,13 @@ bool ownedRegularFile(int fd) {
 }
 
 int openOwned(const std::string& path, int flags, std::string& error) {
-  const int fd = open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd = open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd < 0) {
     if (errno != ENOENT) error = systemError("cannot open", path);
     return -1;
   }
   if (!ownedRegularFile(fd)) {
-    error = path + " is not a file of this user";
+    error = path + " is not a regular file of this user's";
     close(fd);
     return -1;
   }
@@ -62,11 +97,44 @@ bool writeAll(int fd, const std::string& text) {
 
 }  // namespace
 
-std::string lockFilePath() {
-  return runtimeFile(".lock");
+std::optional<std::string> lightsFolder(std::string& error) {
+  if (const char* runtime = absoluteVariable("XDG_RUNTIME_DIR")) return std::string(runtime);
+  std::string base;
+  if (const char* state = absoluteVariable("XDG_STATE_HOME")) {
+    base = state;
+  } else if (const auto home = homeFolder()) {
+    base = *home + "/.local/state";
+  } else {
+    error = "no folder for the keyboard lights state (neither XDG_RUNTIME_DIR nor HOME is set)";
+    return std::nullopt;
+  }
+  const std::string folder = base + "/dormivue";
+  if (!makeFolders(folder, error) || !ownFolder(folder, error)) return std::nullopt;
+  return folder;
 }
-std::string stateFilePath() {
-  return runtimeFile(".state");
+
+std::string LightsFiles::lockPath() const {
+  return folder + "/" + filePrefix + keyboard + ".lock";
+}
+
+std::string LightsFiles::statePath() const {
+  return folder + "/" + filePrefix + keyboard + stateSuffix;
+}
+
+std::vector<std::string> keyboardsWithStateFiles(const std::string& folder) {
+  std::vector<std::string> keyboards;
+  DIR* listing = opendir(folder.c_str());
+  if (listing == nullptr) return keyboards;
+  const std::string prefix = filePrefix, suffix = stateSuffix;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name.size() > prefix.size() + suffix.size() && name.starts_with(prefix) &&
+        name.ends_with(suffix)) {
+      keyboards.push_back(name.substr(prefix.size(), name.size() - prefix.size() - suffix.size()));
+    }
+  }
+  closedir(listing);
+  return keyboards;
 }
 
 LightsLock::~LightsLock() {
@@ -75,7 +143,7 @@ LightsLock::~LightsLock() {
 
 LightsLock::Result LightsLock::take(std::string& error) {
   if (fd_ >= 0) return Result::taken;
-  const std::string path = lockFilePath();
+  const std::string path = files_.lockPath();
   const int fd = openOwned(path, O_RDWR | O_CREAT, error);
   if (fd < 0) {
     if (error.empty()) error = systemError("cannot create", path);
@@ -103,8 +171,8 @@ LightsLock::Result LightsLock::takeWithin(std::chrono::milliseconds wait, std::s
   }
 }
 
-bool writeStateFile(const std::string& text, std::string& error) {
-  const std::string path = stateFilePath();
+bool writeStateFile(const LightsFiles& files, const std::string& text, std::string& error) {
+  const std::string path = files.statePath();
   std::vector<char> aside(path.begin(), path.end());
   const char suffix[] = ".XXXXXX";
   aside.insert(aside.end(), suffix, suffix + sizeof suffix);
@@ -123,8 +191,8 @@ bool writeStateFile(const std::string& text, std::string& error) {
   return true;
 }
 
-bool readStateFile(std::string& text, std::string& error) {
-  const std::string path = stateFilePath();
+bool readStateFile(const LightsFiles& files, std::string& text, std::string& error) {
+  const std::string path = files.statePath();
   error.clear();
   const int fd = openOwned(path, O_RDONLY, error);
   if (fd < 0) return false;
@@ -150,8 +218,8 @@ bool readStateFile(std::string& text, std::string& error) {
   return true;
 }
 
-void removeStateFile() {
-  unlink(stateFilePath().c_str());
+void removeStateFile(const LightsFiles& files) {
+  unlink(files.statePath().c_str());
 }
 
 }  // namespace host::leds

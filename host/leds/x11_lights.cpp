@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <mutex>
 #include <sstream>
 
@@ -313,6 +314,10 @@ class X11Lights final : public RealLights {
   }
 
   std::string savedState() const override { return serialize(saved_); }
+  std::string keyboard() const override { return keyboardOfDisplay(saved_.display); }
+  std::unique_ptr<RealLights> openAgain(std::string& error) const override {
+    return openX11Lights(saved_.display.c_str(), saved_.method, error);
+  }
 
  private:
   // Changes nothing until the first write: the state file is on disk by then.
@@ -347,6 +352,27 @@ class X11Lights final : public RealLights {
 };
 
 }  // namespace
+
+std::string keyboardOfDisplay(const std::string& displayName) {
+  const auto nameSafe = [](std::string text) {
+    for (char& c : text) {
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') c = '_';
+    }
+    return text;
+  };
+  const size_t colon = displayName.rfind(':');
+  const size_t digits =
+      colon == std::string::npos ? 0 : displayName.find_first_not_of("0123456789", colon + 1);
+  const size_t end = digits == std::string::npos ? displayName.size() : digits;
+  if (colon == std::string::npos || end == colon + 1 ||
+      (end != displayName.size() && displayName[end] != '.')) {
+    return "x11-" + nameSafe(displayName);
+  }
+  const std::string host = displayName.substr(0, colon);
+  const std::string number = displayName.substr(colon + 1, end - colon - 1);
+  if (host.empty() || host == "unix") return "x11-" + number;
+  return "x11-" + nameSafe(host) + "-" + number;
+}
 
 std::unique_ptr<RealLights> openX11Lights(const char* displayName, X11Method method,
                                           std::string& error) {

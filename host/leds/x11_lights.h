@@ -21,6 +21,11 @@ enum class X11Method {
 std::unique_ptr<RealLights> openX11Lights(const char* displayName, X11Method method,
                                           std::string& error);
 
+// The keyboard of a display name, as RealLights::keyboard() names it: the server's
+// number, and its host where it is not this machine (":0", ":0.1" and "unix:0" are all
+// "x11-0"; "far.example:2" is "x11-far.example-2").
+std::string keyboardOfDisplay(const std::string& displayName);
+
 // Puts back a state that savedState() of an X11 backend wrote.
 bool restoreX11Lights(const std::string& savedState, std::string& message);
 

@@ -70,8 +70,16 @@ std::vector<uint8_t> maskedPels(const PelBox& box, const std::vector<PelBox>& bo
 
 }  // namespace
 
-GifWriter::GifWriter(unsigned threads)
-    : pool_(std::make_unique<WorkerPool>(threads)), maxQueued_(2 * threads + 2) {}
+GifWriter::GifWriter(unsigned threads) {
+  useThreads(threads);
+}
+
+unsigned GifWriter::useThreads(unsigned threads) {
+  pool_.reset();
+  pool_ = std::make_unique<WorkerPool>(threads);
+  maxQueued_ = 2 * size_t{pool_->threads()} + 2;
+  return pool_->threads();
+}
 
 int GifWriter::writeToFile(GifFileType* gif, const uint8_t* bytes, int length) {
   auto& writer = *static_cast<GifWriter*>(gif->UserData);
@@ -156,6 +164,13 @@ GifWriter::Change GifWriter::copyChange(const std::vector<uint8_t>& indexed,
                            previous_.begin() + row + b.width());
       change.after.insert(change.after.end(), indexed.begin() + row,
                           indexed.begin() + row + b.width());
+    }
+  }
+  // Only once every box has its pels from before: where boxes overlap, a later box
+  // would otherwise find the change already made and leave the pel transparent.
+  for (const PelBox& b : change.boxes) {
+    for (int32_t y = b.top; y < b.bottom; ++y) {
+      const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width_) + b.left;
       std::copy_n(indexed.begin() + row, b.width(), previous_.begin() + row);
     }
   }

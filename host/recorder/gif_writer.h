@@ -30,12 +30,18 @@ class GifWriter {
   GifWriter(const GifWriter&) = delete;
   GifWriter& operator=(const GifWriter&) = delete;
 
+  // Before the first frame: the threads that compress, in place of those given so far.
+  // Returns how many started; threadShortfall() says why the rest did not.
+  unsigned useThreads(unsigned threads);
+  const std::string& threadShortfall() const { return pool_->shortfall(); }
+
   // Takes over `descriptor` (closed by finish or the destructor). `palette` has 256
   // entries; frames never use `transparent` as a colour.
   bool open(int descriptor, int32_t width, int32_t height, const std::vector<uint32_t>& palette,
             uint8_t transparent, std::string& error);
   // `indexed` is the whole frame, top row first; pels outside the `changed` boxes
-  // equal the last frame's. The frame is shown from `startCentis` on.
+  // equal the last frame's. The boxes may overlap and reach past the frame. The frame
+  // is shown from `startCentis` on.
   bool addFrame(const std::vector<uint8_t>& indexed, const std::vector<PelBox>& changed,
                 uint64_t startCentis, std::string& error);
   bool addFrame(const std::vector<uint8_t>& indexed, const PelBox& changed, uint64_t startCentis,
@@ -81,7 +87,7 @@ class GifWriter {
   std::unique_ptr<Encoded> held_;  // the last image, waiting for its delay
   uint64_t heldStart_ = 0;
   std::unique_ptr<WorkerPool> pool_;
-  size_t maxQueued_;
+  size_t maxQueued_ = 2;
 };
 
 }  // namespace host

@@ -39,7 +39,16 @@ unsigned compressingWorkers(uint32_t asked) {
 }  // namespace
 
 Recording::Recording(const Options& options, Outputs& outputs)
-    : options_(options), outputs_(outputs), gif_(compressingWorkers(options.threads)) {}
+    : options_(options), outputs_(outputs) {}
+
+CompressingThreads Recording::startCompressing() {
+  if (outputs_.kind != PictureKind::gif) return {};
+  CompressingThreads threads;
+  threads.asked = compressingWorkers(options_.threads);
+  threads.started = gif_.useThreads(threads.asked);
+  threads.shortfall = gif_.threadShortfall();
+  return threads;
+}
 
 void Recording::begin() {
   if (outputs_.kind != PictureKind::gif) return;

@@ -33,6 +33,14 @@ std::optional<PictureKind> pictureKindOf(const std::string& path);
 // Sleeps on the platform clock until `deadline` (microseconds since the clock started).
 void sleepUntil(uint64_t deadline);
 
+// How many threads compress the GIF's frames: asked for, started, and why the rest did
+// not (a limit on processes).
+struct CompressingThreads {
+  unsigned asked = 0;
+  unsigned started = 0;
+  std::string shortfall;
+};
+
 // A module that sets the keyboard lights before the second frame (ledwink does so as
 // it starts) is recorded with the lights beside the screen, so that a person can
 // watch them; the others keep the screen alone. The choice waits for that frame, so
@@ -44,6 +52,9 @@ class Recording {
   // Before the module starts: the palette comes from the desktop as the screen shows
   // it, with the light column's colours in case it is shown.
   void begin();
+  // After the module has started, so that its own threads come first under a limit
+  // on processes.
+  CompressingThreads startCompressing();
   // Frames 0 .. N·fps−1, each at t0 + k/fps; returns the number of frames taken.
   uint64_t takeFrames(uint64_t t0, std::string& error);
   // After the last frame, before SAVER_STOP: the picture as it stands at the end.

@@ -2,13 +2,21 @@
 
 #include <sched.h>
 
+#include <system_error>
 #include <utility>
 
 namespace host {
 
 WorkerPool::WorkerPool(unsigned threads) {
   workers_.reserve(threads);
-  for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+  for (unsigned i = 0; i < threads; ++i) {
+    try {
+      workers_.emplace_back([this] { work(); });
+    } catch (const std::system_error& e) {
+      shortfall_ = e.code().message();
+      break;
+    }
+  }
 }
 
 WorkerPool::~WorkerPool() {

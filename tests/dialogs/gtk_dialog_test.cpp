@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "dialogs/gtk_endings.h"
 #include "dialogs/gtk_presenter.h"
 #include "module_fixture.h"
 #include "program_run.h"
@@ -116,6 +117,20 @@ class GtkDialog : public ModuleTest {
     if (next && next->kind != kind) return std::nullopt;
     if (next && kind == Shown::Kind::dialog) lastDialog_ = next->window;
     return next;
+  }
+
+  // 126 points, one too many, and Enter: the module's message box comes up over the
+  // dialog. The dialog's window, then the box's; nothing when either did not come.
+  static std::optional<std::pair<Shown, Shown>> enterTooManyPoints(Typist& typist,
+                                                                   ShownWindows& shown) {
+    const auto dialog = nextShown(shown, Shown::Kind::dialog);
+    if (!dialog) return std::nullopt;
+    typist.focus(dialog->window);
+    typist.type("126");
+    typist.press(XK_Return);
+    const auto box = nextShown(shown, Shown::Kind::messageBox);
+    if (!box) return std::nullopt;
+    return std::pair(*dialog, *box);
   }
 
   static inline dvtest::XvfbServer* server_ = nullptr;
@@ -242,14 +257,11 @@ TEST_F(GtkDialog, TypedDigitsAndTheArrowKeyReachTheRecord) {
 
 TEST_F(GtkDialog, EnterWith126PointsShowsTheMessageAndEscCancels) {
   EXPECT_EQ(configureWhile([](Typist& typist, ShownWindows& shown) {
-              const auto dialog = nextShown(shown, Shown::Kind::dialog);
-              if (!dialog) return false;
-              typist.focus(dialog->window);
-              typist.type("126");
-              typist.press(XK_Return);
-              const auto box = nextShown(shown, Shown::Kind::messageBox);
-              if (!box || !typist.pressAndWaitUnmapped(box->window, XK_Return)) return false;
-              typist.focus(dialog->window);
+              const auto windows = enterTooManyPoints(typist, shown);
+              if (!windows || !typist.pressAndWaitUnmapped(windows->second.window, XK_Return)) {
+                return false;
+              }
+              typist.focus(windows->first.window);
               typist.press(XK_Escape);
               return true;
             }),
@@ -260,32 +272,6 @@ TEST_F(GtkDialog, EnterWith126PointsShowsTheMessageAndEscCancels) {
   EXPECT_EQ(box.text, "Sorry, but the number of points must be between 5 and 125");
   EXPECT_TRUE(box.overDialog);
   EXPECT_EQ(stored("Tessmap"), words({0x00010002, 1, 4, 60}));
-}
-
-// A top-level window of that name, once one is shown: GTK names its window before it
-// maps it, and focusing a window that is not viewable is an X error (BadMatch).
-unsigned long windowNamed(Display* x, const std::string& name) {
-  unsigned long found = 0;
-  dvtest::waitUntil([&] {
-    ::Window root = 0, parent = 0;
-    ::Window* children = nullptr;
-    unsigned count = 0;
-    XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count);
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-      char* title = nullptr;
-      XWindowAttributes attributes{};
-      if (XFetchName(x, children[i], &title) != 0 && title != nullptr) {
-        if (name == title && XGetWindowAttributes(x, children[i], &attributes) != 0 &&
-            attributes.map_state == IsViewable) {
-          found = children[i];
-        }
-        XFree(title);
-      }
-    }
-    if (children != nullptr) XFree(children);
-    return found != 0;
-  });
-  return found;
 }
 
 // The dialog closes at OK whatever the module's write did: the command's own line says
@@ -311,7 +297,12 @@ TEST(GtkConfigureCommand, OkSaysWhetherTheValuesWereStored) {
     if (c.profileIsAFolder) std::filesystem::create_directory(profile);
     std::thread user([&] {
       Typist typist(server.display());
-      const unsigned long dialog = windowNamed(typist.x(), "Tessmap configuration");
+      unsigned long dialog = 0;
+      // Mapped, not only named: focus on a window not yet viewable is an X error.
+      dvtest::waitUntil([&] {
+        dialog = dvtest::findWindowNamed(typist.x(), "Tessmap configuration");
+        return dialog != 0;
+      });
       ASSERT_NE(dialog, 0u);
       typist.focus(dialog);
       typist.press(XK_Return);
@@ -333,6 +324,18 @@ TEST(GtkConfigureCommand, OkSaysWhetherTheValuesWereStored) {
                                                profile + c.err});
     }
   }
+}
+
+// Last of the file: a stop request holds for the rest of the process.
+TEST_F(GtkDialog, AStopRequestClosesTheMessageBoxAndThenTheDialogAsCancel) {
+  EXPECT_EQ(configureWhile([](Typist& typist, ShownWindows& shown) {
+              if (!enterTooManyPoints(typist, shown)) return false;
+              host::requestGtkStop();
+              return true;
+            }),
+            0u);
+  EXPECT_EQ(presenter_->messageBoxes().size(), 1u);
+  EXPECT_EQ(stored("Tessmap"), words({0x00010002, 1, 4, 60}));
 }
 
 }  // namespace

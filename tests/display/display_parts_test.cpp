@@ -107,6 +107,34 @@ TEST(DesktopArea, CoversEveryMonitor) {
   EXPECT_FALSE(host::display::desktopArea({}));
 }
 
+// SDL's displays, RandR's monitors and Xinerama's screens describe the same heads.
+TEST(DesktopArea, EachHeadCountsOnceHoweverManyDescribeIt) {
+  using host::display::MonitorBounds;
+  using Heads = std::vector<MonitorBounds>;
+  const MonitorBounds left{0, 0, 640, 480}, right{640, 0, 640, 480}, whole{0, 0, 1280, 480};
+  struct Case {
+    const char* name;
+    Heads described;
+    Heads heads;
+  };
+  const Case cases[] = {
+      {"Xephyr: SDL and RandR know the first, Xinerama both",
+       {left, left, left, right},
+       {left, right}},
+      {"monitors of a screen that is also given whole", {whole, left, right}, {whole}},
+      {"mirrored heads", {left, left}, {left}},
+      {"overlapping, neither inside the other",
+       {{0, 0, 800, 600}, {400, 0, 800, 600}},
+       {{0, 0, 800, 600}, {400, 0, 800, 600}}},
+      {"empty ones", {{0, 0, 0, 480}, right, {0, 0, 640, -1}}, {right}},
+      {"none", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(host::display::distinctHeads(c.described), c.heads);
+  }
+}
+
 TEST(InputWatch, SmallMovesAreToleratedAndLargerOnesStop) {
   host::display::InputWatch watch(1, false);
   EXPECT_FALSE(watch.stopFor(motionTo(100, 100)));

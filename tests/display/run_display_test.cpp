@@ -21,6 +21,7 @@
 #include "fake_input.h"
 #include "journal_reader.h"
 #include "program_run.h"
+#include "refusing_x_server.h"
 #include "x_server_proxy.h"
 #include "xvfb_server.h"
 
@@ -396,6 +397,70 @@ TEST_F(RunOnDisplay, DrawsIntoTheWindowItIsGiven) {
     const auto kept = std::count(shot_.rgb.begin(), shot_.rgb.end(), GivenWindow::background);
     EXPECT_GT(kept, static_cast<long>(shot_.rgb.size() / 2));
     expectEveryThreadEnded(journal);
+  }
+}
+
+// A window another program gives the saver keeps nothing of what was drawn into it
+// (XScreenSaver's preview pane has no background to paint), nor does the root: where
+// another window lay, the target shows the module again, although the screen stood
+// still meanwhile, and not that window's pels. (Screenshots are of the root: the
+// server gives no pels of a window where another covers it.)
+TEST_F(RunOnDisplay, AGivenWindowIsPaintedAgainWhereAnotherWindowLay) {
+  GivenWindow given(x_);
+  const std::string ledwink = std::string(DV_MODULE_DIR) + "/ledwink.so";
+  struct TargetCase {
+    const char* name;
+    std::vector<std::string> args;
+    int middleX, middleY;  // on the root
+    uint32_t middle;       // what the module's last change leaves there
+    bool bare;             // the given window without a background of its own
+  };
+  // Ledwink's black is known to be shown already, and is sent again all the same.
+  const TargetCase cases[] = {
+      {"ledwink -window-id",
+       {ledwink, "--leds", "simulated", "-window-id", given.hex()},
+       100 + 160,
+       100 + 120,
+       0x000000,
+       true},
+      {"-window-id", {boxmover, "-window-id", given.hex()}, 100 + 160, 100 + 120, 0xFFFFFF, true},
+      {"-root", {boxmover, "-root"}, 512, 384, 0xFFFFFF, false},
+  };
+  for (const TargetCase& target : cases) {
+    SCOPED_TRACE(target.name);
+    XSetWindowBackground(x_, given.id(), GivenWindow::background);
+    XClearWindow(x_, given.id());
+    // None: the server leaves uncovered pels as they are.
+    if (target.bare) XSetWindowBackgroundPixmap(x_, given.id(), 0);
+    XSync(x_, False);
+    const pid_t pid = start(target.args, {{"BOXMOVER_BURST", "1"}});
+    Screenshot still;
+    const bool marked = dvtest::waitUntil([&] {
+      still = dvtest::takeScreenshot(x_, root_);
+      return still.at(target.middleX, target.middleY) == target.middle ||
+             !dvtest::processAlive(pid);
+    });
+    // Over the middle of both targets and the edges of the given window.
+    constexpr uint32_t coverColour = 0xFF00FF;
+    const Window cover = XCreateSimpleWindow(x_, root_, 150, 150, 400, 300, 0, 0, coverColour);
+    XMapRaised(x_, cover);
+    XSync(x_, False);
+    const bool covered = dvtest::waitUntil([&] {
+      return dvtest::takeScreenshot(x_, root_).at(target.middleX, target.middleY) == coverColour;
+    });
+    XDestroyWindow(x_, cover);
+    XSync(x_, False);
+    Screenshot after;
+    const bool repainted = dvtest::waitUntil([&] {
+      after = dvtest::takeScreenshot(x_, root_);
+      return after.rgb == still.rgb || !dvtest::processAlive(pid);
+    });
+    kill(pid, SIGTERM);
+    const auto finished = finish(pid);
+    ASSERT_TRUE(marked && covered) << finished.err;
+    EXPECT_TRUE(repainted) << std::count(after.rgb.begin(), after.rgb.end(), coverColour)
+                           << " pels still show the window that lay there";
+    EXPECT_EQ(finished.signal, SIGTERM) << finished.err;
   }
 }
 
@@ -829,6 +894,32 @@ TEST(RunWithoutDisplay, SaysWhereNothingAnswers) {
       {{"DISPLAY", ":9731"}, {"WAYLAND_DISPLAY", ""}, {"SDL_AUDIODRIVER", "dummy"}});
   EXPECT_EQ(finished.exitCode, 1) << finished.err;
   EXPECT_NE(finished.err.find("nothing answers at DISPLAY=:9731"), std::string::npos)
+      << finished.err;
+}
+
+// A server that is there but refuses us is not a display where nothing answers; its
+// reason is part of the one line.
+TEST(RunWithoutDisplay, SaysThatTheServerRefusedTheConnection) {
+  const dvtest::RefusingXServer server("the test's server takes nobody");
+  ASSERT_FALSE(server.display().empty());
+  const dvtest::ScratchFolder folder;
+  const auto finished = dvtest::runDormivue(
+      folder, {"run", boxmover, "--seconds", "1"},
+      {{"DISPLAY", server.display()}, {"WAYLAND_DISPLAY", ""}, {"SDL_AUDIODRIVER", "dummy"}});
+  EXPECT_EQ(finished.exitCode, 1) << finished.err;
+  // The reason is not also on a line of its own, as the X library writes it. (Under
+  // LeakSanitizer its report at exit may follow.)
+  const auto errLines = dvtest::lines(finished.err);
+  ASSERT_FALSE(errLines.empty());
+  EXPECT_NE(errLines[0].find("the X server at DISPLAY=" + server.display() +
+                             " refused the connection (the test's server takes nobody)"),
+            std::string::npos)
+      << finished.err;
+  EXPECT_EQ(std::count_if(errLines.begin(), errLines.end(),
+                          [](const std::string& line) {
+                            return line.find("takes nobody") != std::string::npos;
+                          }),
+            1)
       << finished.err;
 }
 

@@ -1,6 +1,9 @@
-// dormivue run on a headless weston that the test starts itself: frames reach the
-// compositor, the saver fills its output, SIGTERM ends the run cleanly, the Wayland
-// notice comes once, and a display that is not there is one line and a failure.
+// dormivue run on a headless weston that the test starts itself, where the saver shows in
+// a full-screen xdg-shell window on the one output (weston offers no layer surfaces and
+// no copies of its outputs): frames reach the compositor, the saver fills its output at
+// its scale, SIGTERM ends the run cleanly, the Wayland notice comes once, black lies
+// under the saver without a --desktop picture, and a display that is not there, or
+// goes away, is one line and a failure.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -11,9 +14,11 @@
 #include <set>
 #include <string>
 
+#include "desktop_pattern.h"
 #include "dormivue/host/screen.h"
 #include "fake_input.h"
 #include "journal_reader.h"
+#include "mutter_server.h"
 #include "program_run.h"
 #include "weston_server.h"
 #include "xvfb_server.h"
@@ -65,13 +70,14 @@ class RunOnWayland : public ::testing::Test {
     trace_ = folder_.file("trace.jsonl");
   }
 
-  pid_t start(std::vector<std::string> args) {
+  pid_t start(std::vector<std::string> args) { return start(*weston_, std::move(args)); }
+  pid_t start(const dvtest::WestonServer& weston, std::vector<std::string> args) {
     args.insert(args.begin(), "run");
     // At run's default nice value a loaded machine may hold the program back so long that
     // the compositor's black backdrop for a full-screen surface is taken for the saver
     // and the stop comes before the module started.
     args.insert(args.end(), {"--trace", trace_, "--nice", "0"});
-    auto env = weston_->clientEnvironment();
+    auto env = weston.clientEnvironment();
     env["SDL_AUDIODRIVER"] = "dummy";
     return dvtest::startDormivue(folder_, args, env);
   }
@@ -96,54 +102,67 @@ class RunOnWayland : public ::testing::Test {
   std::string trace_;
 };
 
-// What the saver shows before the module draws: the built-in desktop, as the platform
-// paints it on a screen of the output's size.
-std::vector<uint32_t> builtinDesktop() {
-  dv::useBuiltinDesktop();
-  dv::setScreenSize(outputWidth, outputHeight);
-  std::vector<uint32_t> pels(static_cast<size_t>(outputWidth) * outputHeight);
-  dv::copyScreenRect(RECTL{0, 0, outputWidth, outputHeight}, pels.data(), outputWidth);
-  return pels;
+std::string writeDesktop(const dvtest::ScratchFolder& folder, const dv::Picture& picture) {
+  const std::string path = folder.file("desktop.png");
+  std::string error;
+  EXPECT_TRUE(dvtest::writePicture(path, picture, error)) << error;
+  return path;
 }
 
-// Most pels of the shot are the built-in desktop's: lines drawn over it cover little.
-bool showsTheDesktop(const std::vector<uint32_t>& shot, const std::vector<uint32_t>& desktop) {
-  if (shot.size() != desktop.size()) return false;
-  size_t same = 0;
-  for (size_t i = 0; i < desktop.size(); ++i) same += shot[i] == desktop[i];
-  return same * 10 >= desktop.size() * 9;
+// At scale 2 the screen has the output's pels, twice its logical size each way: the
+// compositor scales nothing up, and the picture is whole.
+TEST_F(RunOnWayland, FullScreenFillsTheOutputAtItsScaleAndSigtermEndsItCleanly) {
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    const std::vector<uint32_t> desktop =
+        dvtest::checkedQuadrants(outputWidth * scale, outputHeight * scale).rgb;
+    const std::string picture =
+        writeDesktop(folder_, dvtest::checkedQuadrants(outputWidth * scale, outputHeight * scale));
+    const dvtest::WestonServer weston(outputWidth, outputHeight, "", scale);
+    ASSERT_FALSE(weston.socket().empty());
+    const pid_t running =
+        start(weston, {module("bounce"), "--seconds", "60", "--desktop", picture});
+    // The output shows the saver's buffer: the desktop under it, not the shell's...
+    std::optional<dv::Picture> shot;
+    EXPECT_TRUE(dvtest::waitUntil([&] {
+      if (!moduleStarted()) return !dvtest::processAlive(running);
+      shot = weston.screenshot();
+      return (shot && dvtest::showsMostly(shot->rgb, desktop)) || !dvtest::processAlive(running);
+    }));
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->width, outputWidth * scale);
+    EXPECT_EQ(shot->height, outputHeight * scale);
+    // ...and then new frames, as the trail moves over it.
+    const std::vector<uint32_t> seen = shot->rgb;
+    EXPECT_TRUE(dvtest::waitUntil([&] {
+      shot = weston.screenshot();
+      return (shot && shot->rgb != seen && dvtest::showsMostly(shot->rgb, desktop)) ||
+             !dvtest::processAlive(running);
+    }));
+    EXPECT_TRUE(dvtest::processAlive(running));
+    kill(running, SIGTERM);
+    const auto finished = finish(running);
+    EXPECT_EQ(finished.signal, SIGTERM) << finished.err;
+    EXPECT_EQ(countOf(finished.err, notice), 1) << finished.err;
+    const auto journal = readJournal(trace_);
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.front().fields.at("width"), std::to_string(outputWidth * scale));
+    EXPECT_EQ(journal.front().fields.at("height"), std::to_string(outputHeight * scale));
+    EXPECT_EQ(journal.front().fields.at("desktop"), "desktop.png");
+    expectEveryThreadEnded(journal);
+  }
 }
 
-TEST_F(RunOnWayland, FullScreenFillsTheOutputAndSigtermEndsItCleanly) {
-  const std::vector<uint32_t> desktop = builtinDesktop();
-  const pid_t running = start({module("bounce"), "--seconds", "60"});
-  // The output shows the saver's buffer: the desktop under it, not the shell's...
-  std::optional<dv::Picture> shot;
-  EXPECT_TRUE(dvtest::waitUntil([&] {
-    if (!moduleStarted()) return !dvtest::processAlive(running);
-    shot = weston_->screenshot();
-    return (shot && showsTheDesktop(shot->rgb, desktop)) || !dvtest::processAlive(running);
-  }));
-  ASSERT_TRUE(shot);
-  EXPECT_EQ(shot->width, outputWidth);
-  EXPECT_EQ(shot->height, outputHeight);
-  // ...and then new frames, as the trail moves over it.
-  const std::vector<uint32_t> seen = shot->rgb;
-  EXPECT_TRUE(dvtest::waitUntil([&] {
-    shot = weston_->screenshot();
-    return (shot && shot->rgb != seen && showsTheDesktop(shot->rgb, desktop)) ||
-           !dvtest::processAlive(running);
-  }));
-  EXPECT_TRUE(dvtest::processAlive(running));
-  kill(running, SIGTERM);
-  const auto finished = finish(running);
-  EXPECT_EQ(finished.signal, SIGTERM) << finished.err;
+// weston copies no output for a client: black lies under the saver, not a picture of
+// windows that are not the user's, and the notice says so.
+TEST_F(RunOnWayland, WithoutACopyOfTheOutputBlackLiesUnderTheSaver) {
+  const auto finished = finish(start({module("bounce"), "--seconds", "1"}));
+  EXPECT_EQ(finished.exitCode, 0) << finished.err;
   EXPECT_EQ(countOf(finished.err, notice), 1) << finished.err;
+  EXPECT_EQ(countOf(finished.err, "black lies under the saver"), 1) << finished.err;
   const auto journal = readJournal(trace_);
   ASSERT_FALSE(journal.empty());
-  EXPECT_EQ(journal.front().fields.at("width"), std::to_string(outputWidth));
-  EXPECT_EQ(journal.front().fields.at("height"), std::to_string(outputHeight));
-  expectEveryThreadEnded(journal);
+  EXPECT_EQ(journal.front().fields.at("desktop"), "black");
 }
 
 TEST_F(RunOnWayland, AWindowKeepsShowingNewFrames) {
@@ -169,12 +188,27 @@ TEST_F(RunOnWayland, AWindowKeepsShowingNewFrames) {
   expectEveryThreadEnded(readJournal(trace_));
 }
 
+// As for a lost X server: the saver stops in order and says so, and the run fails.
+TEST_F(RunOnWayland, TheCompositorGoingAwayStopsTheRunWithOneLine) {
+  const pid_t running = start({module("bounce"), "--seconds", "60"});
+  ASSERT_TRUE(dvtest::waitUntil([&] { return moduleStarted() || !dvtest::processAlive(running); }));
+  ASSERT_TRUE(dvtest::processAlive(running));
+  weston_->kill();
+  const auto finished = finish(running);
+  EXPECT_EQ(finished.exitCode, 1) << finished.err;
+  EXPECT_EQ(countOf(finished.err, "compositor went away"), 1) << finished.err;
+  EXPECT_EQ(countOf(finished.err, "\n"), 2) << finished.err;  // the Wayland notice, and this
+  expectEveryThreadEnded(readJournal(trace_));
+}
+
 // weston in a window of an Xvfb: a compositor with a seat, fed by XTest. Each input
 // gets a fresh pair, so that no state of one run's ending reaches the next.
 TEST(RunOnWaylandWithASeat, InputStopsTheSaver) {
   if (!dvtest::XvfbServer::installed()) GTEST_SKIP() << "no Xvfb";
   dvtest::ScratchFolder folder;
-  const std::vector<uint32_t> desktop = builtinDesktop();
+  const dv::Picture pattern = dvtest::checkedQuadrants(outputWidth, outputHeight);
+  const std::vector<uint32_t> desktop = pattern.rgb;
+  const std::string picture = writeDesktop(folder, pattern);
   for (const dvtest::FakeInput& input : dvtest::fakeInputs) {
     SCOPED_TRACE(input.name);
     dvtest::XvfbServer x(outputWidth, outputHeight);
@@ -191,11 +225,13 @@ TEST(RunOnWaylandWithASeat, InputStopsTheSaver) {
     auto env = weston.clientEnvironment();
     env["SDL_AUDIODRIVER"] = "dummy";
     const pid_t running = dvtest::startDormivue(
-        folder, {"run", std::string(DV_MODULE_DIR) + "/bounce.so", "--nice", "0"}, env);
+        folder,
+        {"run", std::string(DV_MODULE_DIR) + "/bounce.so", "--nice", "0", "--desktop", picture},
+        env);
     // Input counts once the saver shows in weston's window, which fills the X screen. Any
     // change would not do: weston fades its shell in for a second after its socket appears.
     EXPECT_TRUE(dvtest::waitUntil([&] {
-      return showsTheDesktop(dvtest::takeScreenshot(d, DefaultRootWindow(d)).rgb, desktop) ||
+      return dvtest::showsMostly(dvtest::takeScreenshot(d, DefaultRootWindow(d)).rgb, desktop) ||
              !dvtest::processAlive(running);
     }));
     ASSERT_TRUE(dvtest::processAlive(running));
@@ -212,6 +248,27 @@ TEST(RunOnWaylandWithASeat, InputStopsTheSaver) {
     const auto finished = dvtest::waitDormivue(folder, running, 30);
     EXPECT_EQ(finished.exitCode, 0) << finished.err;
   }
+}
+
+// GNOME's compositor: a full-screen window on each of its monitors, which lie side by
+// side, so the module's screen is their union.
+TEST(RunOnMutter, AFullScreenWindowOnEveryMonitor) {
+  const dvtest::MutterServer mutter({{640, 480}, {800, 600}});
+  if (mutter.socket().empty()) GTEST_SKIP() << mutter.why();
+  dvtest::ScratchFolder folder;
+  auto env = mutter.clientEnvironment();
+  env["SDL_AUDIODRIVER"] = "dummy";
+  const std::string trace = folder.file("trace.jsonl");
+  const auto finished = dvtest::runDormivue(
+      folder,
+      {"run", std::string(DV_MODULE_DIR) + "/bounce.so", "--seconds", "2", "--trace", trace}, env);
+  EXPECT_EQ(finished.exitCode, 0) << finished.err;
+  EXPECT_EQ(countOf(finished.err, "black lies under the saver"), 1) << finished.err;
+  const auto journal = readJournal(trace);
+  ASSERT_FALSE(journal.empty());
+  EXPECT_EQ(journal.front().text("width"), "1440");
+  EXPECT_EQ(journal.front().text("height"), "600");
+  expectEveryThreadEnded(journal);
 }
 
 TEST(RunOnMissingWayland, SaysSoInOneLineAndFails) {

@@ -11,6 +11,7 @@
 
 #include "desktop/picture_file.h"
 #include "program_run.h"
+#include "server_stop.h"
 
 extern char** environ;
 
@@ -27,7 +28,7 @@ bool westonInstalled() {
 
 }  // namespace
 
-WestonServer::WestonServer(int width, int height, const std::string& xDisplay) {
+WestonServer::WestonServer(int width, int height, const std::string& xDisplay, int scale) {
   if (!westonInstalled()) return;
   std::string folder = (fs::temp_directory_path() / "dormivue-weston-XXXXXX").string();
   if (mkdtemp(folder.data()) == nullptr) return;
@@ -41,6 +42,7 @@ WestonServer::WestonServer(int width, int height, const std::string& xDisplay) {
       std::string("--socket=") + socketName,
       "--width=" + std::to_string(width),
       "--height=" + std::to_string(height)};
+  if (xDisplay.empty()) args.push_back("--scale=" + std::to_string(scale));
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
@@ -76,14 +78,18 @@ WestonServer::WestonServer(int width, int height, const std::string& xDisplay) {
 }
 
 WestonServer::~WestonServer() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
+  stopServer(pid_, "weston " + runtimeDir_);
   if (!runtimeDir_.empty()) {
     std::error_code ignored;
     fs::remove_all(runtimeDir_, ignored);
   }
+}
+
+void WestonServer::kill() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
 }
 
 std::map<std::string, std::string> WestonServer::clientEnvironment() const {

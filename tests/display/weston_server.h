@@ -18,8 +18,9 @@ class WestonServer {
  public:
   // Headless without an X display (and then without an input seat); given one, weston
   // shows its output in a window there and takes that server's keyboard and pointer.
+  // The output has width x height pels at `scale` pels a logical unit (headless only).
   // Empty socket() when weston is missing or does not start; the test then skips.
-  WestonServer(int width, int height, const std::string& xDisplay = "");
+  WestonServer(int width, int height, const std::string& xDisplay = "", int scale = 1);
   ~WestonServer();
   WestonServer(const WestonServer&) = delete;
   WestonServer& operator=(const WestonServer&) = delete;
@@ -29,6 +30,8 @@ class WestonServer {
   std::map<std::string, std::string> clientEnvironment() const;
   // The output as the compositor shows it, or none when the screenshooter fails.
   std::optional<dv::Picture> screenshot() const;
+  // Ends weston at once, as a crash would.
+  void kill();
 
  private:
   pid_t pid_ = -1;

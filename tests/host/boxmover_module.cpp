@@ -1,7 +1,8 @@
 // "Boxmover": a small saver module for the host's tests. It speaks the saver
 // protocol as the real modules do, stores a 16-byte settings record, and moves a
 // box of changing colour over the desktop on a drawing thread. With
-// BOXMOVER_FAIL_START=1 in the environment, SAVER_START fails. With BOXMOVER_BURST=1
+// BOXMOVER_FAIL_START=1 in the environment, SAVER_START fails; with BOXMOVER_VERSION=N
+// it exports N as its version word. With BOXMOVER_BURST=1
 // the box moves every millisecond for a while and is wiped; after a pause one white
 // mark appears in the middle of the screen and nothing changes again.
 #include <atomic>
@@ -10,6 +11,8 @@
 
 #include "dormivue/platform.h"
 #include "dormivue/saver_protocol.h"
+
+extern "C" DV_API ULONG MODULESOURCE_VERSION;
 
 namespace {
 
@@ -154,7 +157,12 @@ SAVERRESULT stop() {
 }
 
 ULONG initRoutine(HMODULE module, ULONG flag) {
-  if (flag == 0) ownModule = module;
+  if (flag == 0) {
+    ownModule = module;
+    if (const char* version = std::getenv("BOXMOVER_VERSION")) {
+      MODULESOURCE_VERSION = static_cast<ULONG>(std::strtoul(version, nullptr, 0));
+    }
+  }
   return flag <= 1 ? 1 : 0;
 }
 
@@ -177,7 +185,7 @@ DV_API SAVERRESULT SAVER_PROC(ULONG functionCode, HAB hab, HWND, PCSZ profileApp
       return reinterpret_cast<SAVERRESULT>(data);
     case SAVER_QUERY_ENABLED:
       *static_cast<ULONG*>(data) = static_cast<ULONG>(settings.enabled);
-      return 4;
+      return SAVER_QUERY_ENABLED_RESULT;
     case SAVER_SET_ENABLED:
       settings.enabled = static_cast<LONG>(*static_cast<ULONG*>(data));
       return PrfWriteProfileData(HINI_USERPROFILE, profileApplication, title, &settings,

@@ -69,6 +69,15 @@ TEST(CommandErrors, OneLineAFailureStatusAndNoFileLeft) {
       {"journal folder missing", with({"--trace", "@/no/such/trace.jsonl"}), "cannot write"},
       {"desktop missing", with({"--desktop", "@/none.png"}), "none.png"},
       {"module fails to start", record, "could not start", {{"BOXMOVER_FAIL_START", "1"}}},
+      {"module of another protocol version",
+       record,
+       "boxmover.so is not loadable: its MODULESOURCE_VERSION is 0x00010003, this host loads "
+       "0x00010002",
+       {{"BOXMOVER_VERSION", "0x00010003"}}},
+      {"module of version 0",
+       {"enable", "BOXMOVER"},
+       "its MODULESOURCE_VERSION is 0x00000000",
+       {{"BOXMOVER_VERSION", "0"}}},
       {"unknown command", {"explode"}, "explode"},
       {"enable unknown module", {"enable", "nosuchsaver"}, "nosuchsaver"},
   };

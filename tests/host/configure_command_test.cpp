@@ -1,6 +1,9 @@
-// `configure --set` as a user runs it from a terminal, read back with `profile`.
+// `configure --set` as a user runs it from a terminal, read back with `profile`, and
+// the same values given to run and to the modules' programs.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "program_run.h"
 
@@ -102,6 +105,56 @@ TEST(ConfigureCommand, UnknownFieldsAndMalformedValuesAreUsageErrors) {
   }
   // Refused before the module is asked anything, so not even the defaults are written.
   EXPECT_EQ(profileLine(folder, "Tessmap"), "");
+}
+
+// run takes --set as configure does, and XScreenSaver's programs their --FIELD VALUE:
+// a field or value that the command line got wrong is a usage error, found before the
+// display is looked for, and nothing is stored.
+TEST(RunSettings, AnUnknownFieldOrMalformedValueIsAUsageError) {
+  const std::string bounceProgram =
+      std::filesystem::path(dvtest::dormivueProgram()).parent_path() / "dormivue-bounce";
+  struct Case {
+    std::string program;
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {dvtest::dormivueProgram(), {"run", "bounce", "--set", "nosuch=3"}, "no field \"nosuch\""},
+      {dvtest::dormivueProgram(), {"run", "bounce", "--set", "lineCount"}, "--set wants"},
+      {bounceProgram, {"--nosuch", "3"}, "no field \"nosuch\""},
+      {bounceProgram, {"--lineCount", "abc"}, "lineCount takes a whole number"},
+      {bounceProgram, {"--root", "--lineCount"}, "--lineCount"},
+  };
+  ScratchFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + c.args.back());
+    const auto result = dvtest::runProgram(c.program, folder, c.args, noDisplay);
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_THAT(dvtest::lines(result.err), testing::ElementsAre(HasSubstr(c.says)));
+  }
+  EXPECT_EQ(profileLine(folder, "Caromel"), "");
+}
+
+TEST(RunSettings, AModulesProgramListsItsFieldsInItsHelp) {
+  const auto program = [](const char* module) {
+    return (std::filesystem::path(dvtest::dormivueProgram()).parent_path() /
+            (std::string("dormivue-") + module))
+        .string();
+  };
+  ScratchFolder folder;
+  const auto bounce = dvtest::runProgram(program("bounce"), folder, {"--help"}, noDisplay);
+  EXPECT_EQ(bounce.exitCode, 0) << bounce.err;
+  EXPECT_THAT(bounce.out, HasSubstr("--window-id"));
+  EXPECT_THAT(bounce.out, HasSubstr("Settings of Caromel"));
+  EXPECT_THAT(bounce.out, HasSubstr("--lineCount N"));
+  EXPECT_THAT(bounce.out, HasSubstr("Line count: 1 to 100 (default 32)"));
+  EXPECT_THAT(bounce.out, HasSubstr("--blankFirst 0|1"));
+  const auto ledwink = dvtest::runProgram(program("ledwink"), folder, {"-h"}, noDisplay);
+  EXPECT_THAT(ledwink.out, HasSubstr("--pattern N|ENTRY"));
+  EXPECT_THAT(ledwink.out, HasSubstr("4 Synchronous Blink (default 3)"));
+  // Only the option file's fields: the version and the enabled flag are not options.
+  EXPECT_THAT(ledwink.out, testing::Not(HasSubstr("--enabled")));
+  EXPECT_EQ(profileLine(folder, "Caromel"), "");
 }
 
 TEST(ConfigureCommand, WithoutADisplayOrSetItHintsAtSet) {

@@ -98,6 +98,24 @@ TEST_P(GifWriterTest, PelsThatStayTheSameAreTransparentInTheBoxAroundTheChanges)
   EXPECT_EQ(gif.lastPicture(), pels_);
 }
 
+// Boxes that overlap, each given the changes in it: the overlap's pels are changed
+// once, whichever box comes first.
+TEST_P(GifWriterTest, AChangeInBoxesThatOverlapIsKept) {
+  addFrame(0, 25, whole);
+  setPel(5, 5, 3);
+  setPel(1, 1, 4);
+  ASSERT_TRUE(writer_.addFrame(pels_, {{0, 0, 10, 10}, {4, 4, 8, 8}}, host::frameStartCentis(1, 25),
+                               error_))
+      << error_;
+  setPel(6, 6, 5);
+  ASSERT_TRUE(writer_.addFrame(pels_, {{4, 4, 8, 8}, {0, 0, 10, 10}}, host::frameStartCentis(2, 25),
+                               error_))
+      << error_;
+  const auto gif = finish(3, 25);
+  ASSERT_TRUE(gif.ok) << gif.error;
+  EXPECT_EQ(gif.lastPicture(), pels_);
+}
+
 TEST_P(GifWriterTest, AFrameWithoutChangesLengthensTheOneBefore) {
   const uint32_t fps = 25;
   addFrame(0, fps, whole);

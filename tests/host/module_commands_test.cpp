@@ -161,4 +161,37 @@ TEST(ModuleCommands, ADamagedProfileIsReportedOnceAndLeftAsItWas) {
   EXPECT_EQ(dvtest::readFile(folder.file("profile.db")), garbage);
 }
 
+// The option files the build writes say what each module shows; the text comes from a
+// file of plain ASCII, as the file's declared encoding can hold.
+TEST(ModuleCommands, XscreensaverOptionsCarryTheModulesDescription) {
+  for (const char* module : {"tessmap", "bounce", "space", "ledwink"}) {
+    SCOPED_TRACE(module);
+    const std::string built =
+        dvtest::readFile(std::string(DV_BINARY_DIR) + "/xscreensaver/dormivue-" + module + ".xml");
+    const size_t start = built.find("<_description>\n");
+    ASSERT_NE(start, std::string::npos) << built;
+    const size_t end = built.find("  </_description>", start);
+    EXPECT_GT(dvtest::lines(built.substr(start, end - start)).size(), 4u) << built;
+  }
+  ScratchFolder folder;
+  const std::map<std::string, std::string> realModules{{"DORMIVUE_MODULE_PATH", DV_MODULE_DIR}};
+  std::ofstream(folder.file("plain.txt")) << "Blinks.\n";
+  std::ofstream(folder.file("latin.txt")) << "Blinks \xe9.\n";
+  const auto plain = dvtest::runDormivue(
+      folder, {"xscreensaver-options", "ledwink", "--description", folder.file("plain.txt")},
+      realModules);
+  EXPECT_EQ(plain.exitCode, 0) << plain.err;
+  EXPECT_THAT(plain.out, HasSubstr("<_description>\nBlinks.\n\nLedwink, a Dormivue"));
+  for (const char* bad : {"latin.txt", "missing.txt"}) {
+    SCOPED_TRACE(bad);
+    const auto refused = dvtest::runDormivue(
+        folder, {"xscreensaver-options", "ledwink", "--description", folder.file(bad)},
+        realModules);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(dvtest::lines(refused.err).size(), 1u) << refused.err;
+    EXPECT_THAT(refused.err, HasSubstr(bad));
+    EXPECT_EQ(refused.out, "");
+  }
+}
+
 }  // namespace

@@ -104,6 +104,18 @@ TEST(OutputFaults, AFifoIsWrittenInPlaceWhenSomebodyReadsItAndRefusedOtherwise) 
   EXPECT_EQ(journal.rfind("{\"op\":\"journal\"", 0), 0u);
 }
 
+// /dev/stdout on a pipe is a link to a name that does not exist ("pipe:[N]"): the
+// pipe is written through the link.
+TEST(OutputFaults, APipeThroughDevStdoutIsWrittenInPlace) {
+  ScratchFolder folder;
+  const auto result = dvtest::runDormivueWith(folder, shortRecord({"--trace", "/dev/stdout"}),
+                                              {.stdoutPiped = true},
+                                              {{"DORMIVUE_MODULE_PATH", DV_HOST_TEST_MODULE_DIR}});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out.rfind("{\"op\":\"journal\"", 0), 0u) << result.out.substr(0, 200);
+  EXPECT_TRUE(folder.files().empty());
+}
+
 // A device node of our own (only root may make one): written in place, never replaced.
 TEST(OutputFaults, ACharacterDeviceIsWrittenInPlace) {
   ScratchFolder folder;
@@ -141,6 +153,63 @@ TEST(OutputFaults, AStopSignalKeepsTheExistingFileAndLeavesAReadableOneBeside) {
   }
 }
 
+// A run killed with SIGKILL cannot remove its temporary file; the next run that writes
+// the same name removes it, and leaves alone those of a writer that still runs.
+TEST(OutputFaults, AKilledRunsTemporaryFileIsRemovedByTheNextWriterOfTheName) {
+  ScratchFolder folder;
+  const std::string picture = folder.file("a.gif");
+  const auto startLong = [&] {
+    return dvtest::startDormivue(folder, shortRecord({"-o", picture, "--seconds", "36000"}));
+  };
+  const pid_t killed = startLong();
+  ASSERT_GT(killed, 0);
+  ASSERT_TRUE(dvtest::waitUntil([&] { return !dvtest::unfinishedFile(folder, "a.gif").empty(); }));
+  const std::string left = dvtest::unfinishedFile(folder, "a.gif");
+  kill(killed, SIGKILL);
+  dvtest::waitDormivue(folder, killed);
+  ASSERT_TRUE(std::filesystem::exists(left));
+  // Not ours to remove: another name, and a name of our own kind whose pid still runs.
+  const std::string other = folder.file("b.gif.tmp-1-abcdef");
+  const std::string running = folder.file("a.gif.tmp-" + std::to_string(getpid()) + "-abcdef");
+  { std::ofstream(other) << "another file's"; }
+  { std::ofstream(running) << "a live writer's"; }
+
+  const pid_t live = startLong();
+  ASSERT_GT(live, 0);
+  ASSERT_TRUE(dvtest::waitUntil([&] {
+    for (const std::string& name : folder.files()) {
+      if (name.starts_with("a.gif.tmp-" + std::to_string(live) + "-")) return true;
+    }
+    return false;
+  }));
+  EXPECT_FALSE(std::filesystem::exists(left));
+  const auto result = dvtest::runDormivue(folder, shortRecord({"-o", picture}));
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_TRUE(hosttest::readGif(picture).ok);
+  kill(live, SIGTERM);
+  dvtest::waitDormivue(folder, live);
+  EXPECT_TRUE(std::filesystem::exists(other));
+  EXPECT_TRUE(std::filesystem::exists(running));
+}
+
+// A file is synced before its rename: where the sync fails, the old file stays.
+TEST(OutputFaults, AFileWhoseSyncFailsIsNotPutInPlace) {
+  for (const char* name : {"old.gif", "old.png", "old.jsonl"}) {
+    SCOPED_TRACE(name);
+    ScratchFolder folder;
+    const std::string file = folder.file(name);
+    { std::ofstream(file) << "the user's own"; }
+    const bool journal = std::string_view(name).ends_with(".jsonl");
+    const auto result =
+        dvtest::runDormivue(folder, shortRecord({journal ? "--trace" : "-o", file}),
+                            {{"DORMIVUE_TEST", "1"}, {"DORMIVUE_INJECT_FAULT", "syncFails"}});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(result.err.find("cannot write " + file), std::string::npos) << result.err;
+    EXPECT_EQ(dvtest::readFile(file), "the user's own");
+    EXPECT_EQ(folder.files(), std::vector<std::string>{name});
+  }
+}
+
 // Launchers may start us with stderr closed; the picture must not take descriptor 2
 // and receive the damaged profile's warning.
 TEST(OutputFaults, WithStderrClosedOurMessagesStayOutOfThePicture) {
@@ -153,6 +222,19 @@ TEST(OutputFaults, WithStderrClosedOurMessagesStayOutOfThePicture) {
   const std::string written = dvtest::readFile(picture);
   EXPECT_EQ(written.rfind("\x89PNG", 0), 0u);
   EXPECT_EQ(written.find("dormivue:"), std::string::npos);
+}
+
+// The profile grows past the limit; what the store reports is the profile's own
+// concern, but the write must fail as a write, not end the program.
+TEST(OutputFaults, AFileSizeLimitDoesNotKillConfigure) {
+  ScratchFolder folder;
+  const auto result = dvtest::runDormivueWith(
+      folder, {"configure", "bounce", "--set", "lineCount=7"}, {.fileSizeLimit = 2048});
+  EXPECT_EQ(result.signal, 0) << result.err;
+  EXPECT_NE(result.err.find("dormivue: "), std::string::npos) << result.err;
+  for (const std::string& left : folder.files()) {
+    EXPECT_EQ(left.find(".tmp-"), std::string::npos) << left;
+  }
 }
 
 TEST(OutputFaults, AFullDiskOrAClosedPipeIsAFailureNotASuccess) {
@@ -173,7 +255,22 @@ TEST(OutputFaults, AFullDiskOrAClosedPipeIsAFailureNotASuccess) {
        shortRecord({"--seconds", "5", "--size", "320x240", "-o", "@/a.gif"}),
        {.fileSizeLimit = 4096},
        "cannot write the GIF"},
-      {"standard output", {"list"}, {.stdoutUnread = true}, "cannot write the output"},
+      // A closed pipe: SIGPIPE keeps its default action, as a shell leaves it.
+      {"list to a closed pipe", {"list"}, {.stdoutUnread = true}, "cannot write the output"},
+      {"profile to a closed pipe", {"profile"}, {.stdoutUnread = true}, "cannot write the output"},
+      {"record's report to a closed pipe",
+       shortRecord({"-o", "@/a.gif"}),
+       {.stdoutUnread = true},
+       "cannot write the output"},
+      {"configure's report to a closed pipe",
+       {"configure", "bounce", "--set", "lineCount=7"},
+       {.stdoutUnread = true},
+       "cannot write the output"},
+      {"options to a closed pipe",
+       {"xscreensaver-options", "bounce"},
+       {.stdoutUnread = true},
+       "cannot write the output"},
+      {"help to a closed pipe", {"record", "--help"}, {.stdoutUnread = true}, "cannot write"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -184,6 +281,7 @@ TEST(OutputFaults, AFullDiskOrAClosedPipeIsAFailureNotASuccess) {
     }
     const auto result = dvtest::runDormivueWith(
         folder, args, c.setup, {{"DORMIVUE_MODULE_PATH", DV_HOST_TEST_MODULE_DIR}});
+    EXPECT_EQ(result.signal, 0) << result.err;
     EXPECT_NE(result.exitCode, 0) << result.err;
     EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
     for (const std::string& left : folder.files()) {

@@ -58,6 +58,31 @@ TEST(ProfileFaults, AStopSignalEndsTheWaitForALockedProfile) {
   EXPECT_NE(result.exitCode, 0) << result.err;
 }
 
+// The wait's length in decimal: "abc" is no wait of 0 ms but a mistake that is said,
+// and the usual wait is taken; "08" is 8 ms.
+TEST(ProfileFaults, TheWaitsLengthIsDecimalAndAMalformedOneIsSaid) {
+  ScratchFolder folder;
+  ASSERT_EQ(dvtest::runDormivue(folder, {"disable", dvtest::boxmoverPath()}).exitCode, 0);
+  ProfileLock lock(folder.file("profile.db"));
+  const auto eightMillis =
+      dvtest::runDormivue(folder, {"list"}, {{"DORMIVUE_PROFILE_WAIT_MS", "08"}});
+  EXPECT_EQ(eightMillis.err.find("DORMIVUE_PROFILE_WAIT_MS"), std::string::npos) << eightMillis.err;
+  EXPECT_NE(eightMillis.err.find("stayed locked"), std::string::npos) << eightMillis.err;
+
+  const pid_t pid = dvtest::startDormivue(folder, {"list"}, {{"DORMIVUE_PROFILE_WAIT_MS", "abc"}});
+  ASSERT_GT(pid, 0);
+  const auto said = [&folder] {
+    return dvtest::readFile(folder.file(".stderr")).find("DORMIVUE_PROFILE_WAIT_MS") !=
+           std::string::npos;
+  };
+  dvtest::waitUntil([&] { return said() || !dvtest::processAlive(pid); });
+  EXPECT_TRUE(said());
+  // The usual wait is several seconds; a signal ends it.
+  kill(pid, SIGTERM);
+  const auto result = dvtest::waitDormivue(folder, pid);
+  EXPECT_NE(result.err.find("\"abc\"; 5000 is taken"), std::string::npos) << result.err;
+}
+
 // A WAL profile needs a file beside it even to be read; in a folder that cannot be
 // written the stored settings must still be read (and nothing stored).
 TEST(ProfileFaults, AProfileInAFolderThatCannotBeWrittenIsStillRead) {

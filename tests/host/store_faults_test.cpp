@@ -126,8 +126,8 @@ const Way ways[] = {
        sqlite3_open(profile.c_str(), &db);
        sqlite3_exec(db, "INSERT INTO profile VALUES ('Other', 'entry', x'01')", nullptr, nullptr,
                     nullptr);
-       chown((profile + "-wal").c_str(), 0, 0);
-       chown((profile + "-shm").c_str(), 0, 0);
+       EXPECT_EQ(chown((profile + "-wal").c_str(), 0, 0), 0);
+       EXPECT_EQ(chown((profile + "-shm").c_str(), 0, 0), 0);
        std::shared_ptr<void> connection(
            db, [](void* held) { sqlite3_close(static_cast<sqlite3*>(held)); });
        return Spoiled{profile, {}, anotherUser(), connection};
@@ -251,7 +251,9 @@ TEST(StoreFaults, AShmLeftByAReadOnlySpellDoesNotBlockTheNextWriter) {
   for (const auto& [suffix, bytes] : {std::pair{"-shm", 32768}, std::pair{"-wal", 0}}) {
     const std::string side = profile + suffix;
     std::ofstream(side) << std::string(bytes, '\0');
-    if (asRoot) chown(side.c_str(), 65534, 65534);
+    if (asRoot) {
+      ASSERT_EQ(chown(side.c_str(), 65534, 65534), 0);
+    }
     chmod(side.c_str(), 0444);
   }
   const auto result = dvtest::runDormivueWith(

@@ -75,11 +75,24 @@ TEST(OptionFile, EachSettableFieldPassesItsOptionAndNothingAtItsDefault) {
   EXPECT_TRUE(contains(xml,
                        "<boolean id=\"trails\" _label=\"Trails\" "
                        "arg-unset=\"--trails 0\"/>"));
-  EXPECT_TRUE(contains(xml, "<option id=\"shape0\" _label=\"Round\" arg-set=\"--shape 0\"/>"));
-  EXPECT_TRUE(contains(xml, "<option id=\"shape1\" _label=\"Square\"/>"));
-  EXPECT_TRUE(contains(xml, "<option id=\"shape2\" _label=\"Star\" arg-set=\"--shape 2\"/>"));
+  // A list has no label of its own in the settings window: each entry names it.
+  EXPECT_TRUE(
+      contains(xml, "<option id=\"shape0\" _label=\"Shape: Round\" arg-set=\"--shape 0\"/>"));
+  EXPECT_TRUE(contains(xml, "<option id=\"shape1\" _label=\"Shape: Square\"/>"));
+  EXPECT_TRUE(
+      contains(xml, "<option id=\"shape2\" _label=\"Shape: Star\" arg-set=\"--shape 2\"/>"));
   EXPECT_FALSE(contains(xml, "id=\"version\""));
   EXPECT_FALSE(contains(xml, "id=\"enabled\""));
+}
+
+TEST(OptionFile, TheDescriptionComesBeforeTheModulesNameAndIsEscaped) {
+  const std::string plain = host::xscreensaverOptions("dormivue-test", "Tester", table);
+  EXPECT_TRUE(contains(plain, "<_description>\nTester, a Dormivue screen-saver module.\n"));
+  const std::string xml = host::xscreensaverOptions(
+      "dormivue-test", "Tester", table, "Draws <shapes> & lines.\n\nSpeed: fast.\n\n\n");
+  EXPECT_TRUE(contains(xml,
+                       "<_description>\nDraws &lt;shapes&gt; &amp; lines.\n\nSpeed: fast.\n\n"
+                       "Tester, a Dormivue screen-saver module.\n  </_description>"));
 }
 
 // XScreenSaver passes nothing for an option at its default: the program's line then

@@ -189,14 +189,13 @@ TEST(IdleLoop, AFailingSaverIsReportedStartedAgainAfterAPauseAndTheDaemonGoesOn)
   run.source.send('i');
   ASSERT_TRUE(run.waitFor(Action::startSaver, 2));
   ASSERT_TRUE(run.waitFor(Action::report, 2));
-  // Each failed saver's lights are put back, whatever order its line came in.
-  ASSERT_TRUE(run.waitFor(Action::restoreLights, 2));
   const auto said = run.linesSaid();
   ASSERT_GE(said.size(), 2u);
   EXPECT_EQ(said[0],
             "the saver ended with status 3; it starts again in 1 s if the desktop stays idle");
   EXPECT_EQ(said[1],
             "the saver ended with status 3; it starts again in 2 s if the desktop stays idle");
+  EXPECT_TRUE(run.waitFor(Action::restoreLights, 2));
   EXPECT_GE(run.lightsRestored, 2);
   run.source.send('a');
   run.requestStop();

@@ -60,7 +60,7 @@ TEST(IdleX11, TheSaverStartsWhenQuietStopsAtEachInputAndStartsAgain) {
   saver = saverOf(daemon);
   kill(daemon, SIGTERM);
   const auto result = dvtest::waitDormivue(folder, daemon);
-  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.signal, SIGTERM) << result.exitCode;  // the stop signal ends it, as it ends run
   EXPECT_NE(kill(saver, 0), 0) << "the saver outlived its daemon";
   const auto lines = dvtest::lines(result.err);
   ASSERT_FALSE(lines.empty());
@@ -68,23 +68,59 @@ TEST(IdleX11, TheSaverStartsWhenQuietStopsAtEachInputAndStartsAgain) {
   EXPECT_EQ(result.err.find("dormivue: the saver"), std::string::npos) << result.err;
 }
 
+// Without XDG_RUNTIME_DIR the lock lies in a 0700 folder of the user's own, not under a
+// name in /tmp that another user could lay first.
 TEST(IdleX11, ASecondIdleInTheSessionNamesTheFirstAndEnds) {
   if (!dvtest::XvfbServer::installed()) GTEST_SKIP() << "no Xvfb";
   dvtest::XvfbServer xvfb(640, 480);
   ASSERT_FALSE(xvfb.display().empty()) << xvfb.error();
-  ScratchFolder first;
-  auto env = idleEnvironment(xvfb.display());
-  env["DORMIVUE_IDLE_TIMEOUT_SECONDS"] = "3600";
-  const pid_t daemon = dvtest::startDormivue(first, {"idle"}, env);
-  ASSERT_TRUE(dvtest::waitUntil([&] { return !dvtest::readFile(first.file(".stderr")).empty(); }));
-  ScratchFolder second;
-  const auto refused = dvtest::runDormivue(second, {"idle"}, env);
-  EXPECT_EQ(refused.exitCode, 1);
-  EXPECT_EQ(refused.err, "dormivue: idle already runs in this session: process " +
-                             std::to_string(daemon) + " holds " + dvtest::privateRuntimeDir() +
-                             "/dormivue-idle.lock\n");
-  kill(daemon, SIGTERM);
-  EXPECT_EQ(dvtest::waitDormivue(first, daemon).exitCode, 0);
+  ScratchFolder state;
+  const struct {
+    const char* runtime;
+    std::string lockFolder;
+  } cases[] = {
+      {nullptr, dvtest::privateRuntimeDir()},
+      {"", state.file("dormivue")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lockFolder);
+    auto env = idleEnvironment(xvfb.display());
+    env["DORMIVUE_IDLE_TIMEOUT_SECONDS"] = "3600";
+    env["XDG_STATE_HOME"] = state.path();
+    if (c.runtime != nullptr) env["XDG_RUNTIME_DIR"] = c.runtime;
+    ScratchFolder first;
+    const pid_t daemon = dvtest::startDormivue(first, {"idle"}, env);
+    ASSERT_TRUE(
+        dvtest::waitUntil([&] { return !dvtest::readFile(first.file(".stderr")).empty(); }));
+    ScratchFolder second;
+    const auto refused = dvtest::runDormivue(second, {"idle"}, env);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "dormivue: idle already runs in this session: process " +
+                               std::to_string(daemon) + " holds " + c.lockFolder +
+                               "/dormivue-idle.lock\n");
+    kill(daemon, SIGTERM);
+    EXPECT_EQ(dvtest::waitDormivue(first, daemon).signal, SIGTERM);
+  }
+  struct stat folder {};
+  ASSERT_EQ(stat(state.file("dormivue").c_str(), &folder), 0);
+  EXPECT_EQ(folder.st_mode & 07777, 0700u);
+}
+
+// A folder that others may write is no place for the lock: idle ends before it looks
+// for a display.
+TEST(IdleX11, WithoutAFolderOfTheUsersAloneForItsLockItSaysWhyAndEndsWithStatus1) {
+  ScratchFolder state;
+  const std::string shared = state.file("dormivue");
+  ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+  auto env = idleEnvironment("");
+  env["XDG_RUNTIME_DIR"] = "";
+  env["XDG_STATE_HOME"] = state.path();
+  ScratchFolder folder;
+  const auto result = dvtest::runDormivue(folder, {"idle"}, env);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err,
+            "dormivue: idle's session lock: " + shared + " is not a folder of this user's alone\n");
 }
 
 TEST(IdleX11, WithoutAnIdleSourceItSaysWhyAndEndsWithStatus2) {

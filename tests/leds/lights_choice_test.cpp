@@ -8,8 +8,10 @@
 #include <fstream>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "x11_fixture.h"
+#include "x11_lights.h"
 
 namespace {
 
@@ -41,6 +43,20 @@ class ScopedEnv {
 
 using LightsChoice = X11Display;
 
+// The lines a backend says when the module first sets the lights.
+struct LateNotices {
+  std::vector<std::string> lines;
+  host::leds::LightsNotice sink() {
+    return [this](const std::string& line) { lines.push_back(line); };
+  }
+};
+
+std::unique_ptr<dv::KeyboardBackend> openLights(const char* kind, std::string& notice,
+                                                LateNotices& late,
+                                                std::chrono::milliseconds wait = {}) {
+  return host::leds::openLights(kind, false, notice, late.sink(), wait);
+}
+
 TEST_F(LightsChoice, RealLightsThatCannotBeHadFallBackWithOneNotice) {
   struct Case {
     const char* kind;
@@ -68,7 +84,7 @@ TEST_F(LightsChoice, RealLightsThatCannotBeHadFallBackWithOneNotice) {
     ScopedEnv display("DISPLAY", c.display);
     ScopedEnv wayland("WAYLAND_DISPLAY", c.wayland);
     std::string notice;
-    auto lights = host::leds::openLights(c.kind, c.virtualClock, notice);
+    auto lights = host::leds::openLights(c.kind, c.virtualClock, notice, nullptr);
     EXPECT_EQ(lights, nullptr);
     if (c.notice == nullptr) {
       EXPECT_EQ(notice, "");
@@ -81,40 +97,75 @@ TEST_F(LightsChoice, RealLightsThatCannotBeHadFallBackWithOneNotice) {
   }
 }
 
-TEST_F(LightsChoice, OnlyOneOpenerDrivesTheRealLights) {
+// Reading takes nothing; the first set takes the lights, and a second process that sets
+// them meanwhile goes on with simulated ones, said once.
+TEST_F(LightsChoice, TheLightsAreTakenAtTheFirstSetByOneProcessAtATime) {
   for (const char* kind : {"x11", "auto"}) {
     SCOPED_TRACE(kind);
     std::string notice;
-    auto first = host::leds::openLights(kind, false, notice);
+    LateNotices late;
+    auto first = openLights(kind, notice, late);
     ASSERT_NE(first, nullptr) << notice;
     EXPECT_EQ(notice, "");
     EXPECT_STREQ(first->name(), "x11");
-    EXPECT_TRUE(stateFileExists());
+    LightState read;
+    EXPECT_TRUE(first->readLights(read));
+    EXPECT_FALSE(stateFileExists());
 
-    auto second = host::leds::openLights("x11", false, notice);
-    EXPECT_EQ(second, nullptr);
-    EXPECT_NE(notice.find("another Dormivue process"), std::string::npos) << notice;
+    // One that only reads leaves the lights to the next.
+    auto looker = openLights("x11", notice, late);
+    ASSERT_NE(looker, nullptr) << notice;
+    EXPECT_TRUE(looker->readLights(read));
+
+    ASSERT_TRUE(first->writeLights(LightState{true, false, false}));
+    EXPECT_TRUE(stateFileExists());
+    EXPECT_TRUE(indicatorOn("Caps Lock"));
+
+    auto second = openLights("x11", notice, late);
+    ASSERT_NE(second, nullptr) << notice;
+    EXPECT_TRUE(second->writeLights(LightState{false, true, false}));
+    EXPECT_TRUE(second->writeLights(LightState{false, false, true}));
+    EXPECT_STREQ(second->name(), "simulated");
+    ASSERT_EQ(late.lines.size(), 1u);
+    EXPECT_NE(late.lines[0].find("another Dormivue process"), std::string::npos) << late.lines[0];
+    EXPECT_NE(late.lines[0].find("simulated lights"), std::string::npos) << late.lines[0];
+    EXPECT_TRUE(second->readLights(read));
+    EXPECT_TRUE(read.num && !read.caps);  // its own, simulated
+    EXPECT_TRUE(indicatorOn("Caps Lock"));
+    EXPECT_FALSE(indicatorOn("Num Lock"));
+    second.reset();
+    looker.reset();
+    EXPECT_TRUE(stateFileExists());
 
     first.reset();
     EXPECT_FALSE(stateFileExists());
-    auto third = host::leds::openLights("x11", false, notice);
-    EXPECT_NE(third, nullptr) << notice;
+    EXPECT_FALSE(indicatorOn("Caps Lock"));
+    late.lines.clear();
+    auto third = openLights("x11", notice, late);
+    ASSERT_NE(third, nullptr) << notice;
+    EXPECT_TRUE(third->writeLights(LightState{false, false, true}));
+    EXPECT_TRUE(late.lines.empty());
   }
 }
 
 TEST_F(LightsChoice, ALockLetGoOfWhileWaitingIsTaken) {
   std::string notice;
-  auto first = host::leds::openLights("x11", false, notice);
+  LateNotices late;
+  auto first = openLights("x11", notice, late);
   ASSERT_NE(first, nullptr) << notice;
+  ASSERT_TRUE(first->writeLights(LightState{true, false, false}));
+  auto second = openLights("x11", notice, late, std::chrono::seconds(30));
+  ASSERT_NE(second, nullptr) << notice;
   std::thread ending([&first] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     first.reset();
   });
   // The bound is far above the owner's end, so that a slow machine still sees it go.
-  auto second = host::leds::openLights("x11", false, notice, std::chrono::seconds(30));
+  EXPECT_TRUE(second->writeLights(LightState{false, true, false}));
   ending.join();
-  EXPECT_NE(second, nullptr) << notice;
-  EXPECT_EQ(notice, "");
+  EXPECT_TRUE(late.lines.empty());
+  EXPECT_STREQ(second->name(), "x11");
+  EXPECT_TRUE(indicatorOn("Scroll Lock"));
 }
 
 // A child that takes the lights, lights them all and is killed before it can put
@@ -124,7 +175,7 @@ void killedRun() {
   ASSERT_GE(child, 0);
   if (child == 0) {
     std::string notice;
-    auto lights = host::leds::openLights("x11", false, notice);
+    auto lights = host::leds::openLights("x11", false, notice, nullptr);
     if (lights == nullptr || !lights->writeLights(LightState{true, true, true})) _exit(1);
     raise(SIGKILL);
     _exit(2);
@@ -148,13 +199,14 @@ TEST_F(LightsChoice, TheStateOfAKilledRunComesBack) {
   EXPECT_EQ(lockedMods(), locked);
   EXPECT_FALSE(stateFileExists());
 
-  // The next opener puts a killed run's state back before it saves its own.
+  // The next one to take the lights puts a killed run's state back before it saves its own.
   killedRun();
   std::string notice;
-  auto lights = host::leds::openLights("x11", false, notice);
+  LateNotices late;
+  auto lights = openLights("x11", notice, late);
   ASSERT_NE(lights, nullptr) << notice;
-  EXPECT_EQ(ledMask(), leds);
   ASSERT_TRUE(lights->writeLights(LightState{true, false, false}));
+  EXPECT_TRUE(late.lines.empty());
   lights.reset();
   EXPECT_EQ(ledMask(), leds);
   EXPECT_EQ(lockedMods(), locked);
@@ -177,12 +229,26 @@ TEST_F(LightsChoice, RestoreCommandWithoutOrWithADamagedStateFile) {
 
 TEST_F(LightsChoice, RestoreCommandLeavesALiveOwnerAlone) {
   std::string notice;
-  auto lights = host::leds::openLights("x11", false, notice);
+  LateNotices late;
+  auto lights = openLights("x11", notice, late);
   ASSERT_NE(lights, nullptr) << notice;
+  ASSERT_TRUE(lights->writeLights(LightState{true, false, false}));
   std::string message;
   EXPECT_FALSE(host::leds::restoreSavedLights(message));
   EXPECT_NE(message.find("another Dormivue process"), std::string::npos) << message;
   EXPECT_TRUE(stateFileExists());
+}
+
+TEST(KeyboardOfDisplay, OneNameForEachServer) {
+  const std::pair<const char*, const char*> cases[] = {
+      {":0", "x11-0"},        {":0.1", "x11-0"},
+      {"unix:12", "x11-12"},  {"far.example:2.0", "x11-far.example-2"},
+      {"a/b:3", "x11-a_b-3"}, {"nonsense", "x11-nonsense"},
+      {":x", "x11-_x"},
+  };
+  for (const auto& [display, keyboard] : cases) {
+    EXPECT_EQ(host::leds::keyboardOfDisplay(display), keyboard) << display;
+  }
 }
 
 }  // namespace

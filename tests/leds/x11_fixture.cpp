@@ -80,8 +80,10 @@ void X11Display::setStartState(bool caps, bool num, bool scroll) {
   XSync(display_, False);
 }
 
+// The display's keyboard has files of its own, named by the server's number.
 std::string X11Display::stateFile() {
-  return dvtest::privateRuntimeDir() + "/dormivue-leds.state";
+  const std::string number = server_ ? server_->display().substr(1) : "none";
+  return dvtest::privateRuntimeDir() + "/dormivue-leds-x11-" + number + ".state";
 }
 
 bool X11Display::stateFileExists() {

@@ -47,6 +47,7 @@ check_contents() {
 ./usr/share/icons/hicolor/256x256/apps/dormivue-settings.png
 ./usr/share/icons/hicolor/48x48/apps/dormivue-settings.png
 ./usr/share/icons/hicolor/96x96/apps/dormivue-settings.png
+./usr/share/lintian/overrides/dormivue
 ./usr/share/man/man1/dormivue.1.gz
 ./usr/share/xscreensaver/config/dormivue-bounce.xml
 ./usr/share/xscreensaver/config/dormivue-ledwink.xml
@@ -129,11 +130,15 @@ check_gtk_plugin() {
     fail "configure without its plugin: status $status"
 }
 
+# Silent down to the pedantic level: any finding fails, and the package's overrides
+# (cmake/debian/lintian-overrides) say why each tag they keep is no fault.
 check_lintian() {
   # Run as root in CI; lintian says so on stderr, which is not a finding.
   local report
-  report=$(lintian --fail-on error,warning "$deb" 2>/dev/null) || { echo "$report"; fail "lintian"; }
-  echo "${report:-lintian: no findings}"
+  report=$(lintian -I --pedantic --fail-on error,warning,info,pedantic "$deb" 2>/dev/null) ||
+    { echo "$report"; fail "lintian"; }
+  [ -z "$report" ] || { echo "$report"; fail "lintian reports findings"; }
+  echo "lintian: no findings"
 }
 
 case "$check" in

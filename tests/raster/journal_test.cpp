@@ -56,4 +56,36 @@ TEST_F(ScreenTest, EveryCallWritesItsOwnFields) {
   EXPECT_THAT(lines[1], HasSubstr("\"t\":"));
 }
 
+// JSON text is UTF-8: a byte that is no part of a well-formed sequence becomes U+FFFD,
+// and what is well formed passes unchanged.
+TEST(Journal, ItsTextsAreUtf8WhateverBytesTheyWereGiven) {
+  struct Case {
+    const char* given;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"path\xff\xfe/m.so", "path\\ufffd\\ufffd/m.so"},
+      {"M\xc3\xbcnchen \xe2\x82\xac \xf0\x9f\x99\x82",
+       "M\xc3\xbcnchen \xe2\x82\xac \xf0\x9f\x99\x82"},
+      {"overlong \xc0\xaf", "overlong \\ufffd\\ufffd"},
+      {"surrogate \xed\xa0\x80", "surrogate \\ufffd\\ufffd\\ufffd"},
+      {"past U+10FFFF \xf4\x90\x80\x80", "past U+10FFFF \\ufffd\\ufffd\\ufffd\\ufffd"},
+      {"cut short \xe2\x82", "cut short \\ufffd\\ufffd"},
+  };
+  std::string folder = (std::filesystem::temp_directory_path() / "dv-journal-XXXXXX").string();
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  const std::string path = folder + "/journal.jsonl";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    std::string error;
+    ASSERT_TRUE(dv::openJournal(path, dv::JournalHeader{c.given, "", false}, error)) << error;
+    dv::closeJournal();
+    std::ifstream in(path);
+    std::string header;
+    std::getline(in, header);
+    EXPECT_THAT(header, HasSubstr(std::string("\"module\":\"") + c.written + "\""));
+  }
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace

@@ -2,8 +2,11 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/capability.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,10 +62,42 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
   return pointers;
 }
 
+// A user id that no other process has: one per test process (its tests run one
+// after another, and each waits for its program), far above the ordinary ones.
+uid_t processLimitUser() {
+  return 0x70000000u + static_cast<uid_t>(getpid());
+}
+
+// Root is never limited, and neither is a process with CAP_SYS_RESOURCE or
+// CAP_SYS_ADMIN (a container may have left them out of the bounding set already): as root the real
+// user id changes (the limit counts its processes) while the effective one stays, so that the build
+// tree can still be read where a private home holds it, and the program gets neither capability at
+// exec. The limit comes after the change: one already exceeded then would make exec itself fail.
+bool dropFromBoundingSet(int capability) {
+  return prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) == 0 ||
+         prctl(PR_CAPBSET_READ, capability, 0, 0, 0) == 0;
+}
+
+bool limitProcesses(long long limit, uid_t ownUser) {
+  if (geteuid() == 0) {
+    if (!dropFromBoundingSet(CAP_SYS_RESOURCE) || !dropFromBoundingSet(CAP_SYS_ADMIN) ||
+        setresuid(ownUser, 0, 0) != 0) {
+      return false;
+    }
+  }
+  const rlimit processes{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+  return setrlimit(RLIMIT_NPROC, &processes) == 0;
+}
+
 // Only async-signal-safe calls between fork and exec: the test program has threads.
 pid_t forkWith(const ScratchFolder& folder, const std::vector<std::string>& args,
-               const ChildSetup& setup, const std::map<std::string, std::string>& extraEnv) {
+               const ChildSetup& setup, const std::map<std::string, std::string>& extraEnv,
+               int (&piped)[2]) {
   const bool unprivileged = asNobody(setup);
+  if (unprivileged && unprivilegedCopy().folder.empty()) {
+    std::ofstream(folder.file(errName)) << unprivilegedCopy().error << "\n";
+    return -1;
+  }
   std::vector<std::string> argv{setup.programName.empty() ? DV_DORMIVUE_PROGRAM
                                                           : setup.programName};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -81,9 +116,12 @@ pid_t forkWith(const ScratchFolder& folder, const std::vector<std::string>& args
   const std::string err = folder.file(errName);
   int unread[2] = {-1, -1};
   if (setup.stdoutUnread && pipe(unread) != 0) return -1;
+  if (setup.stdoutPiped && pipe(piped) != 0) return -1;
+  const uid_t ownUser = processLimitUser();
   const pid_t pid = fork();
   if (pid != 0) {
     if (setup.stdoutUnread) close(unread[0]), close(unread[1]);
+    if (setup.stdoutPiped) close(piped[1]);
     return pid;
   }
   // The test program may have blocked signals; the child starts with none blocked.
@@ -94,7 +132,8 @@ pid_t forkWith(const ScratchFolder& folder, const std::vector<std::string>& args
   dup2(in, STDIN_FILENO);
   if (setup.stdoutUnread) {
     dup2(unread[1], STDOUT_FILENO);
-    signal(SIGPIPE, SIG_IGN);
+  } else if (setup.stdoutPiped) {
+    dup2(piped[1], STDOUT_FILENO);
   } else {
     dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
   }
@@ -108,12 +147,11 @@ pid_t forkWith(const ScratchFolder& folder, const std::vector<std::string>& args
     const rlimit limit{static_cast<rlim_t>(setup.fileSizeLimit),
                        static_cast<rlim_t>(setup.fileSizeLimit)};
     setrlimit(RLIMIT_FSIZE, &limit);
-    // Ignored, a write beyond the limit fails with EFBIG as on a full disk.
-    signal(SIGXFSZ, SIG_IGN);
   }
   if (unprivileged) {
     if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(126);
   }
+  if (setup.processLimit >= 0 && !limitProcesses(setup.processLimit, ownUser)) _exit(126);
   execve(program.c_str(), argvPointers.data(), envPointers.data());
   _exit(127);
 }
@@ -341,21 +379,53 @@ bool processAlive(pid_t pid) {
          info.si_pid == 0;
 }
 
+bool processLimitCountsOnlyTheProgram() {
+  return geteuid() == 0;
+}
+
+namespace {
+
+// Until the program and whatever it started have closed the pipe, or the bound.
+std::string readUntilClosed(int fd, int boundSeconds) {
+  std::string text;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(boundSeconds);
+  while (std::chrono::steady_clock::now() < end) {
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, 200) <= 0) continue;
+    char buffer[4096];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got <= 0) break;
+    text.append(buffer, static_cast<size_t>(got));
+  }
+  return text;
+}
+
+}  // namespace
+
 ProgramResult runDormivueWith(const ScratchFolder& folder, const std::vector<std::string>& args,
                               const ChildSetup& setup,
                               const std::map<std::string, std::string>& env) {
-  return waitDormivue(folder, startDormivueWith(folder, args, setup, env));
+  std::error_code ignored;
+  std::filesystem::remove(folder.file(errName), ignored);
+  int piped[2] = {-1, -1};
+  const pid_t pid = forkWith(folder, args, setup, env, piped);
+  if (!setup.stdoutPiped || pid < 0) return waitDormivue(folder, pid);
+  std::string out = readUntilClosed(piped[0], 120);
+  close(piped[0]);
+  ProgramResult result = waitDormivue(folder, pid);
+  result.out = std::move(out);
+  return result;
 }
 
 pid_t startDormivueWith(const ScratchFolder& folder, const std::vector<std::string>& args,
                         const ChildSetup& setup, const std::map<std::string, std::string>& env) {
   std::error_code ignored;
   std::filesystem::remove(folder.file(errName), ignored);
-  if (asNobody(setup) && unprivilegedCopy().folder.empty()) {
-    std::ofstream(folder.file(errName)) << unprivilegedCopy().error << "\n";
-    return -1;
-  }
-  return forkWith(folder, args, setup, env);
+  int piped[2] = {-1, -1};
+  const pid_t pid = forkWith(folder, args, setup, env, piped);
+  // Only a run that is waited for reads a piped stdout.
+  if (piped[0] >= 0) close(piped[0]);
+  return pid;
 }
 
 std::string readFile(const std::string& path) {

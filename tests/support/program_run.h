@@ -66,17 +66,27 @@ ProgramResult waitDormivue(const ScratchFolder& folder, pid_t pid, int boundSeco
 ProgramResult runDormivue(const ScratchFolder& folder, const std::vector<std::string>& args,
                           const std::map<std::string, std::string>& env = {});
 
-// How the program is started, for what a careless launcher or a full disk does to it.
+// How the program is started, for what a careless launcher, a full disk or a limit
+// does to it. Signals keep their default actions, as a shell leaves them.
 struct ChildSetup {
   bool closeStderr = false;
-  long long fileSizeLimit = -1;  // bytes a file may grow to, as on a full disk; -1: none
-  bool stdoutUnread = false;     // stdout a pipe that nobody reads (SIGPIPE ignored)
+  long long fileSizeLimit = -1;  // bytes a file may grow to (ulimit -f); -1: none
+  bool stdoutUnread = false;     // stdout a pipe whose reader has gone
+  bool stdoutPiped = false;      // stdout a pipe that the test reads (into `out`)
   // As root: run as nobody (65534), whom file modes bind, the program and every path into
   // the build or source tree in `args` and `env` taken from unprivilegedCopy(), and with
   // a runtime folder of nobody's own (unless `env` names one). As anyone else: no change.
   bool unprivileged = false;
   std::string programName = {};  // argv[0] (dormivue-MODULE, say); empty: the program's path
+  // Processes and threads of the program's user (ulimit -u); -1: none. As root the
+  // program runs under a real user id of its own, so that only its own threads count
+  // (root itself is never limited); see processLimitCountsOnlyTheProgram().
+  long long processLimit = -1;
 };
+
+// Whether a processLimit counts the program's threads alone: as another user, the
+// user's other processes count too, and only a limit of 1 is then exact.
+bool processLimitCountsOnlyTheProgram();
 ProgramResult runDormivueWith(const ScratchFolder& folder, const std::vector<std::string>& args,
                               const ChildSetup& setup,
                               const std::map<std::string, std::string>& env = {});

@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "program_run.h"
+#include "server_stop.h"
 
 extern char** environ;
 
@@ -123,7 +124,7 @@ std::vector<SwayServer::Output> parseOutputs(const std::string& listing) {
 
 }  // namespace
 
-SwayServer::SwayServer(const std::vector<std::pair<int, int>>& outputSizes) {
+SwayServer::SwayServer(const std::vector<std::pair<int, int>>& outputSizes, Log log) : log_(log) {
   missing_ = missingPrograms();
   if (!missing_.empty()) {
     error_ = missing_;
@@ -157,7 +158,8 @@ SwayServer::SwayServer(const std::vector<std::pair<int, int>>& outputSizes) {
   }
   if (!start()) return;
   for (const auto& [width, height] : outputSizes) {
-    if (createOutput(width, height).empty()) {
+    const std::string made = createOutput(width, height);
+    if (made.empty() || !waitForBackground(made)) {
       error_ = "sway made no " + std::to_string(width) + "x" + std::to_string(height) + " output";
       return;
     }
@@ -188,6 +190,7 @@ bool SwayServer::start() {
                                "WLR_LIBINPUT_NO_DEVICES=1",
                                "WLR_HEADLESS_OUTPUTS=0"};
   std::vector<std::string> args{"sway", "-c", config};
+  if (log_ == Log::debug) args.push_back("-d");
   auto argv = pointersTo(args);
   auto envp = pointersTo(env);
   const std::string program = onPath("sway");
@@ -300,8 +303,15 @@ std::string SwayServer::createOutput(int width, int height) {
         return !made.empty();
       },
       startBoundSeconds);
-  if (made.empty() || !setMode(made, width, height) || !waitForBackground(made)) return "";
-  return made;
+  if (made.empty() || !setMode(made, width, height)) return "";
+  // Shown at that size, by the compositor or by a client already.
+  const bool shown = waitUntil(
+      [&] {
+        const auto shot = screenshot(made);
+        return shot && shot->width == width && shot->height == height;
+      },
+      startBoundSeconds);
+  return shown ? made : "";
 }
 
 bool SwayServer::setMode(const std::string& name, int width, int height) {
@@ -336,6 +346,10 @@ std::optional<Screenshot> SwayServer::screenshot(const std::string& name) const 
   return shot;
 }
 
+std::string SwayServer::log() const {
+  return readFile(folder_ + "/sway.log");
+}
+
 void SwayServer::kill() {
   if (pid_ <= 0) return;
   ::kill(pid_, SIGKILL);
@@ -343,25 +357,8 @@ void SwayServer::kill() {
   pid_ = -1;
 }
 
-// As XvfbServer::stop: a stop signal again and again, then a kill, so that a compositor
-// that misses one or stalls in its exit cannot hang the test's end.
 void SwayServer::stop() {
-  if (pid_ <= 0) return;
-  constexpr int pollsPerSignal = 10, signals = 50;
-  constexpr useconds_t pollPause = 10'000;
-  for (int n = 0; n < pollsPerSignal * signals; ++n) {
-    if (n % pollsPerSignal == 0) ::kill(pid_, SIGTERM);
-    usleep(pollPause);
-    if (waitpid(pid_, nullptr, WNOHANG) != 0) {
-      if (n >= pollsPerSignal) {
-        std::fprintf(stderr, "sway ended after %d stop signals\n", n / pollsPerSignal + 1);
-      }
-      pid_ = -1;
-      return;
-    }
-  }
-  std::fprintf(stderr, "sway did not end on %d stop signals: killed\n", signals);
-  kill();
+  if (pid_ > 0) stopServer(pid_, "sway " + folder_);
 }
 
 std::optional<Screenshot> readPpm(const std::string& path) {

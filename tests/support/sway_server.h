@@ -32,11 +32,14 @@ class SwayServer {
   // The colour (0x00RRGGBB) that sway paints every output with where no client shows.
   static constexpr uint32_t background = 0x4060A0;
 
+  // What sway writes to its log: its errors, or also how it handled each request.
+  enum class Log { errors, debug };
+
   // Starts sway with one output of each size (named HEADLESS-1, HEADLESS-2, ... in this
   // order, laid out left to right) and waits until each shows the background. On
   // failure error() says why; missing() names the programs that are not installed
   // (sway, swaymsg, swaybg, grim), and a test then skips rather than fails.
-  explicit SwayServer(const std::vector<std::pair<int, int>>& outputSizes);
+  explicit SwayServer(const std::vector<std::pair<int, int>>& outputSizes, Log log = Log::errors);
   ~SwayServer();
   SwayServer(const SwayServer&) = delete;
   SwayServer& operator=(const SwayServer&) = delete;
@@ -64,7 +67,8 @@ class SwayServer {
   std::vector<Output> outputs() const;
   std::optional<Output> output(const std::string& name) const;
 
-  // A new output of that size; its name, or empty when sway did not make it.
+  // A new output of that size, once it shows at that size; its name, or empty when sway
+  // did not make it.
   std::string createOutput(int width, int height);
   // One sway command (as swaymsg takes it, e.g. "output HEADLESS-2 disable"); whether
   // sway carried it out.
@@ -74,6 +78,9 @@ class SwayServer {
   int runClient(const std::vector<std::string>& argv, int boundSeconds = 30) const;
   // What the output shows, taken with grim; none when grim fails.
   std::optional<Screenshot> screenshot(const std::string& output) const;
+
+  // What sway has logged so far.
+  std::string log() const;
 
   // Ends sway at once, as a crash would (SIGKILL); later calls find no compositor.
   void kill();
@@ -98,6 +105,7 @@ class SwayServer {
   uid_t clientUid_ = 0;
   gid_t clientGid_ = 0;
   pid_t pid_ = -1;
+  Log log_ = Log::errors;
 };
 
 // Reads a binary PPM (P6, 8 bits a sample), as grim writes it.

@@ -1,6 +1,6 @@
-// A private Xvfb for one test program. Xvfb picks a free display number itself
-// (-displayfd), so that test programs and whole test runs started at the same time
-// never collide; the server ends with the test program, even one that is killed.
+// A private Xvfb (or Xephyr) for one test program. The server picks a free display
+// number itself (-displayfd), so that test programs and whole test runs started at the
+// same time never collide; it ends with the test program, even one that is killed.
 #pragma once
 
 #include <sys/types.h>
@@ -15,11 +15,17 @@ namespace dvtest {
 
 class XvfbServer {
  public:
-  static bool installed();
+  static bool installed(const char* program = "Xvfb");
   // Starts the server and waits until it takes connections; when it does not,
   // display() is empty and error() says why.
   // options go to Xvfb after the screen's ("-extension", "MIT-SHM" leaves that one out).
   explicit XvfbServer(int width = 1024, int height = 768, std::vector<std::string> options = {});
+  // Xephyr instead, in a window on the host display (an Xvfb of the test's own): its
+  // screens and extensions as the options give them ("-screen", "640x480", "+xinerama").
+  struct Nested {
+    std::string hostDisplay;
+  };
+  XvfbServer(const Nested& nested, std::vector<std::string> options);
   ~XvfbServer();
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;
@@ -30,8 +36,10 @@ class XvfbServer {
   Display* connection() const { return connection_; }
 
  private:
+  void start(const std::vector<std::string>& options, const std::string& hostDisplay);
   void stop();
 
+  const char* program_;
   pid_t pid_ = -1;
   std::string display_;
   std::string error_;

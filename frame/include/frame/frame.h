@@ -8,7 +8,6 @@
 #include "dormivue/saver_protocol.h"
 #include "frame/settings_record.h"
 
-#define IDD_CONFIGURATION 3000u
 #define IDI_MODULE 10001u
 #define IDC_SPEED_LABEL 4002u
 
@@ -19,7 +18,7 @@ struct ModuleState {
   HMODULE moduleHandle = 0;
   HAB anchorBlock = 0;
   PCSZ profileApplication = nullptr;
-  char moduleTitle[32] = {};
+  char moduleTitle[SAVER_TITLE_SIZE] = {};
   bool settingsLoaded = false;
 };
 extern ModuleState moduleState;

@@ -4,17 +4,19 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "clock/scheduler_state.h"
+#include "internal/environment_number.h"
+#include "internal/messages.h"
 
 namespace dv::sched {
 namespace {
 
 // DORMIVUE_WATCHDOG_SECONDS overrides it (tests of the watchdog itself).
 std::chrono::seconds stallLimit() {
-  const char* text = std::getenv("DORMIVUE_WATCHDOG_SECONDS");
-  const long seconds = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
+  const long seconds = environmentNumber("DORMIVUE_WATCHDOG_SECONDS", 86400, 10);
   return std::chrono::seconds(seconds > 0 ? seconds : 10);
 }
 
@@ -72,7 +74,14 @@ bool stalledHolderLocked(std::string& name, std::string& lastCall, TID& tid) {
 
 void startWatchdog() {
   static std::once_flag once;
-  std::call_once(once, [] { std::thread(watch).detach(); });
+  std::call_once(once, [] {
+    try {
+      std::thread(watch).detach();
+    } catch (const std::system_error& e) {
+      messages::report("the virtual clock's watchdog cannot start (" + e.code().message() +
+                       "): a module that stops making platform calls will hold the run up");
+    }
+  });
 }
 
 }  // namespace dv::sched

@@ -35,11 +35,48 @@ JournalFile& journalFile() {
   return *instance;
 }
 
+// The length of the well-formed UTF-8 sequence at `p` (overlong forms, surrogates and
+// values past U+10FFFF are not), or 0.
+size_t utf8SequenceAt(const unsigned char* p) {
+  const unsigned char c = p[0];
+  if (c < 0x80) return 1;
+  size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+  if (c >= 0xC2 && c <= 0xDF) {
+    length = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    length = 3;
+    if (c == 0xE0) low = 0xA0;
+    if (c == 0xED) high = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    length = 4;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (p[1] < low || p[1] > high) return 0;
+  for (size_t i = 2; i < length; ++i) {
+    if (p[i] < 0x80 || p[i] > 0xBF) return 0;
+  }
+  return length;
+}
+
+// JSON text is UTF-8: a byte that is not part of a well-formed sequence (a file name
+// in another encoding, say) becomes U+FFFD, so that the line stays readable.
 void appendEscaped(std::string& out, const char* text) {
   out += '"';
   for (const char* p = text; *p != '\0'; ++p) {
     const auto c = static_cast<unsigned char>(*p);
-    if (c == '"' || c == '\\') {
+    if (c >= 0x80) {
+      const size_t length = utf8SequenceAt(reinterpret_cast<const unsigned char*>(p));
+      if (length == 0) {
+        out += "\\ufffd";
+      } else {
+        out.append(p, length);
+        p += length - 1;
+      }
+    } else if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
     } else if (c < 0x20) {

@@ -1,14 +1,20 @@
-// What the files of a profile say about why it cannot be opened or written, found by
-// looking at them, not by asking SQLite.
+// What the files of a profile say about whether and why it cannot be opened or written,
+// found by looking at them, not by asking SQLite: SQLite's own open() would wait for ever
+// on a FIFO, and would take a short file for an empty database and write a new one over it.
 #pragma once
 
 #include <string>
 
 namespace dv::profile {
 
-// SQLite takes a file shorter than a page for an empty database and would write a new
-// one over it: anything but nothing at all must begin with its header.
-bool startsAsDatabase(const std::string& file);
+enum class ProfileFileKind {
+  usable,       // a database, an empty or missing file, or one that cannot be read
+  notAFile,     // the file, its -wal or its -shm is a FIFO, a device or a socket
+  notDatabase,  // bytes that do not begin as an SQLite database
+};
+
+// Never blocks. For notAFile, `reason` says which file is what.
+ProfileFileKind examineProfileFile(const std::string& file, std::string& reason);
 
 // False only when the file is there and this user may not write it.
 bool fileWritable(const std::string& file);

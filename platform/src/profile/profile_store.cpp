@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "dormivue/host/profile.h"
+#include "internal/environment_number.h"
 #include "internal/messages.h"
 #include "profile/profile_files.h"
 #include "profile/profile_path.h"
@@ -25,10 +26,11 @@ constexpr int waitStepMillis = 10;
 
 std::atomic<bool> waitsCancelled{false};
 
+// Read at the first wait, so that a bad value is said once.
 int lockWaitMillis() {
-  const char* text = std::getenv("DORMIVUE_PROFILE_WAIT_MS");
-  const long millis = text != nullptr ? std::strtol(text, nullptr, 10) : -1;
-  return millis >= 0 && millis <= 600000 ? static_cast<int>(millis) : defaultWaitMillis;
+  static const int millis =
+      static_cast<int>(environmentNumber("DORMIVUE_PROFILE_WAIT_MS", 600000, defaultWaitMillis));
+  return millis;
 }
 
 int waitWhileLocked(void*, int attempts) {
@@ -349,9 +351,16 @@ bool ProfileStore::openFailed(Failure failure) {
 
 bool ProfileStore::open(const std::string& file) {
   openPath_ = file;
-  if (!startsAsDatabase(file)) {
-    return openFailed(
-        failure(ProfileFailure::damaged, file, "the file does not begin as an SQLite database"));
+  std::string reason;
+  switch (examineProfileFile(file, reason)) {
+    case ProfileFileKind::usable:
+      break;
+    case ProfileFileKind::notAFile:
+      // Looked at again at the next use: a path that was mended is then opened.
+      return openFailed(failure(ProfileFailure::cannotOpen, file, reason));
+    case ProfileFileKind::notDatabase:
+      return openFailed(
+          failure(ProfileFailure::damaged, file, "the file does not begin as an SQLite database"));
   }
   healSideFiles(file);
   // An open for reading would make the -shm file with the file's own mode, and leave

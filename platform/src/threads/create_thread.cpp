@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -128,6 +129,12 @@ APIRET startThread(std::unique_ptr<StartInfo>& info, ULONG stackSize, const void
   pthread_t handle{};
   error = pthread_create(&handle, &attr, threadMain, info.get());
   pthread_attr_destroy(&attr);
+  // The module only sees an error code; the user learns why.
+  if (error == EAGAIN) {
+    messages::report((name == "thread" ? std::string("a thread") : "the " + name + " thread") +
+                     " cannot start: " + std::strerror(error) +
+                     " (the limit on processes is reached)");
+  }
   Guard guard;
   if (error != 0) {
     state().threads.erase(record->tid);

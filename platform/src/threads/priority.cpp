@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "dormivue/dos.h"
@@ -45,16 +46,22 @@ KernelAbilities probeAbilities() {
   const int base = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
   abilities.baseNice = errno == 0 ? base : 0;
   // The probe runs on a thread of its own, which ends with whatever it was left at.
-  std::thread probe([&abilities] {
-    const pid_t me = kernelThreadId();
-    const int base = abilities.baseNice;
-    const bool lowerNice = base > -20 && setNice(me, base - 1) && setNice(me, base);
-    const bool leaveIdle = setPolicy(me, SCHED_IDLE, 0) && setPolicy(me, SCHED_OTHER, 0) &&
-                           setNice(me, base - 1) && setNice(me, base);
-    abilities.undoable = lowerNice && leaveIdle;
-    abilities.realtime =
-        abilities.undoable && setPolicy(me, SCHED_RR, 1) && setPolicy(me, SCHED_OTHER, 0);
-  });
+  // Where no thread can start (a limit on processes), nothing is applied.
+  std::thread probe;
+  try {
+    probe = std::thread([&abilities] {
+      const pid_t me = kernelThreadId();
+      const int base = abilities.baseNice;
+      const bool lowerNice = base > -20 && setNice(me, base - 1) && setNice(me, base);
+      const bool leaveIdle = setPolicy(me, SCHED_IDLE, 0) && setPolicy(me, SCHED_OTHER, 0) &&
+                             setNice(me, base - 1) && setNice(me, base);
+      abilities.undoable = lowerNice && leaveIdle;
+      abilities.realtime =
+          abilities.undoable && setPolicy(me, SCHED_RR, 1) && setPolicy(me, SCHED_OTHER, 0);
+    });
+  } catch (const std::system_error&) {
+    return abilities;
+  }
   probe.join();
   return abilities;
 }
