@@ -2,12 +2,13 @@
 # Takes the README's picture of a configuration dialog: `dormivue configure MODULE` on
 # a private Xvfb, with a fresh profile, captured with ImageMagick's import.
 #   bash scripts/dialog_screenshot.sh [MODULE] [OUTPUT.png]
-# Needs a release build (cmake --preset release && cmake --build --preset release),
-# Xvfb, xdotool and imagemagick.
+# Needs a release build (cmake --preset release && cmake --build --preset release);
+# installs xdotool and ImageMagick with the project's packages.
 set -euo pipefail
 
 module=${1:-tessmap}
 root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/setup.sh" xdotool imagemagick
 # shellcheck source=scripts/stop_xvfb.sh
 . "$root/scripts/stop_xvfb.sh"
 output=${2:-$root/docs/$module-dialog.png}

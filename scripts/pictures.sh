@@ -2,10 +2,11 @@
 # Makes the README's pictures in docs/: a short GIF of each module, made by dormivue
 # record on the virtual clock with fixed start times (a rerun on the same code gives the
 # same files), and the picture of tessmap's configuration dialog (with
-# scripts/dialog_screenshot.sh, when Xvfb, xdotool and ImageMagick are there). Builds the
-# release preset first.
+# scripts/dialog_screenshot.sh, which needs xdotool and ImageMagick). Installs what it
+# needs and builds the release preset first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/setup.sh xdotool imagemagick
 
 limit=$((500 * 1024))
 cmake --preset release >/dev/null
@@ -29,9 +30,5 @@ for module in tessmap bounce space ledwink; do
   fi
 done
 
-if command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null; then
-  bash scripts/dialog_screenshot.sh tessmap docs/tessmap-dialog.png
-  echo "docs/tessmap-dialog.png: $(($(stat -c %s docs/tessmap-dialog.png) / 1024)) KiB"
-else
-  echo "docs/tessmap-dialog.png kept: the dialog's picture needs Xvfb, xdotool and ImageMagick"
-fi
+bash scripts/dialog_screenshot.sh tessmap docs/tessmap-dialog.png
+echo "docs/tessmap-dialog.png: $(($(stat -c %s docs/tessmap-dialog.png) / 1024)) KiB"

@@ -4,11 +4,15 @@
 # Packages given as arguments are installed too (the test script's peers).
 set -euo pipefail
 
+# Recommended packages are left out, so everything used is named here: `file` is what
+# CPack's dependency scan of the Debian package runs, and librsvg2-common loads the GTK
+# theme's SVG icons (without it the dialog warns on every start).
 packages=(
-  build-essential cmake ninja-build pkg-config clang-format
+  build-essential cmake ninja-build pkg-config clang-format file
   libsqlite3-dev libpng-dev libgif-dev libfmt-dev libcli11-dev
-  libsdl2-dev libgtk-3-dev libx11-dev libxtst-dev libxss-dev libxext-dev libxrandr-dev
-  libxinerama-dev libwayland-dev wayland-protocols plasma-wayland-protocols libsystemd-dev
+  libsdl2-dev libgtk-3-dev librsvg2-common libx11-dev libxtst-dev libxss-dev libxext-dev
+  libxrandr-dev libxinerama-dev libwayland-dev wayland-protocols plasma-wayland-protocols
+  libsystemd-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-xkb-utils x11-utils
   "$@"

@@ -8,12 +8,12 @@ cd "$(dirname "$0")/.."
 # Peers that only the tests use: lintian judges the package, weston, sway and mutter
 # (on a bus of dbus-run-session's) are Wayland compositors to run on, grim takes sway's
 # screenshots and wtype types into it, xrandr defines two monitors on one X screen (xset
-# reads the lights), Xephyr joins two screens by Xinerama, clang-14 and libFuzzer build
-# the fuzz targets, the XScreenSaver daemon runs the modules' programs as its hacks,
-# dbus-daemon is also a private session bus for idle's tests, and desktop-file-validate
-# judges the settings window's desktop entry.
+# reads the lights), Xephyr joins two screens by Xinerama, clang-14, its sanitizer
+# runtimes and libFuzzer build the fuzz targets, the XScreenSaver daemon runs the
+# modules' programs as its hacks, dbus-daemon is also a private session bus for idle's
+# tests, and desktop-file-validate judges the settings window's desktop entry.
 bash scripts/setup.sh lintian weston sway grim x11-xserver-utils xserver-xephyr clang-14 \
-  libfuzzer-14-dev xscreensaver wtype mutter dbus-daemon desktop-file-utils
+  libclang-rt-14-dev libfuzzer-14-dev xscreensaver wtype mutter dbus-daemon desktop-file-utils
 jobs=$(nproc)
 
 # The tree is kept as clang-format writes it: a difference fails the run before anything builds.

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "session/x11_connection.h"
+
 namespace host::display {
 namespace {
 
@@ -64,6 +66,7 @@ Display* displayOf(SDL_Window* window) {
 }  // namespace
 
 void trapXErrors(uint64_t foreignWindow) {
+  x11::failRequestsToAGoneServer();
   watchedWindow = foreignWindow;
   XSetErrorHandler(onProtocolError);
   XSetIOErrorHandler(onConnectionLost);

@@ -48,6 +48,7 @@ bool& lightOf(dv::LightState& state, int n) {
 x11::DisplayHandle openDisplay(const char* name, std::string& error) {
   int event = 0, base = 0, reason = 0;
   int major = XkbMajorVersion, minor = XkbMinorVersion;
+  x11::failRequestsToAGoneServer();
   Display* display = XkbOpenDisplay(name, &event, &base, &major, &minor, &reason);
   if (display != nullptr) return x11::adoptDisplay(display);
   const std::string shown = name != nullptr ? name : (XDisplayName(nullptr));

@@ -1,5 +1,7 @@
 #include "x11_connection.h"
 
+#include <signal.h>
+
 #include <map>
 #include <mutex>
 #include <set>
@@ -69,7 +71,12 @@ void DisplayCloser::operator()(Display* display) const {
   XCloseDisplay(display);
 }
 
+void failRequestsToAGoneServer() {
+  signal(SIGPIPE, SIG_IGN);
+}
+
 DisplayHandle openDisplay(const char* name, std::string& error) {
+  failRequestsToAGoneServer();
   Display* display = XOpenDisplay(name);
   if (display == nullptr) {
     const std::string shown = name != nullptr ? name : XDisplayName(nullptr);

@@ -18,6 +18,12 @@ struct DisplayCloser {
 // A connection that the trap watches until it is closed.
 using DisplayHandle = std::unique_ptr<Display, DisplayCloser>;
 
+// A request to a server that has gone fails, and Xlib reports the loss, instead of the
+// write raising SIGPIPE and ending the process first: a server may end between a
+// client's poll and its write. For the whole process; called before every connection
+// is made (SDL's included).
+void failRequestsToAGoneServer();
+
 // XOpenDisplay (name null: $DISPLAY); null with the reason in error.
 DisplayHandle openDisplay(const char* name, std::string& error);
 // A connection opened another way (XkbOpenDisplay, say), watched from now on.

@@ -11,6 +11,7 @@
 #include "dormivue/host/journal.h"
 #include "dormivue/host/sound.h"
 #include "platform_thread.h"
+#include "temporary_folder.h"
 #include "virtual_time_fixture.h"
 
 namespace {
@@ -56,7 +57,8 @@ TEST_F(VirtualTime, ResetForgetsEndedThreadsAndRestartsTheNumbering) {
 TEST_F(VirtualTime, BeepLastsItsLengthCallsTheSinkAndIsJournalled) {
   std::vector<std::pair<uint32_t, uint32_t>> tones;
   dv::setToneSink([&tones](uint32_t frequency, uint32_t ms) { tones.emplace_back(frequency, ms); });
-  const std::string path = ::testing::TempDir() + "/beep.jsonl";
+  const dvtest::TemporaryFolder folder;
+  const std::string path = folder.file("beep.jsonl");
   std::string error;
   ASSERT_TRUE(dv::openJournal(path, {}, error)) << error;
   EXPECT_EQ(DosBeep(500, 150), NO_ERROR);

@@ -13,6 +13,7 @@
 #include "dormivue/host/journal.h"
 #include "journal_reader.h"
 #include "platform_thread.h"
+#include "temporary_folder.h"
 #include "virtual_time_fixture.h"
 
 namespace {
@@ -80,7 +81,8 @@ TEST_F(VirtualTime, SpinningThreadNeitherStallsTheClockNorDelaysASleeper) {
 // Two sleepers out of step with a thread that spins: each deadline falls inside the
 // spinner's time slice, on the grid of call costs (20 µs into 1 ms) or between its points.
 TEST_F(VirtualTime, SleepersWakeAtTheirDeadlinesWhileAnotherThreadSpins) {
-  const std::string path = ::testing::TempDir() + "/virtual_clock_spin_wakes.jsonl";
+  const dvtest::TemporaryFolder folder;
+  const std::string path = folder.file("spin_wakes.jsonl");
   for (const uint32_t cost : {20u, 1u, 8u, 50u, 30u, 7u, 33u, 999u}) {
     SCOPED_TRACE("call cost " + std::to_string(cost) + " us");
     ASSERT_TRUE(dv::resetPlatform());
@@ -222,7 +224,8 @@ std::string runPacedScenario(const std::string& path) {
 }
 
 TEST_F(VirtualTime, TheSameRunGivesTheSameJournal) {
-  const std::string path = ::testing::TempDir() + "/virtual_clock_determinism.jsonl";
+  const dvtest::TemporaryFolder folder;
+  const std::string path = folder.file("determinism.jsonl");
   const std::string first = runPacedScenario(path);
   const std::string second = runPacedScenario(path);
   EXPECT_EQ(first, second);

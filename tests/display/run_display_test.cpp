@@ -22,6 +22,7 @@
 #include "journal_reader.h"
 #include "program_run.h"
 #include "refusing_x_server.h"
+#include "x_server_proxy.h"
 #include "xvfb_server.h"
 
 // Xlib's macros (None, Bool, Status) clash with the headers above: it comes last.
@@ -630,6 +631,34 @@ TEST_F(RunOnDisplay, TheDaemonTakingItsWindowEndsTheRunByItsSignal) {
   }
 }
 
+// A saver run on the server (its own display, or one in front of it), started once it
+// has drawn on the server's screen.
+pid_t startShownRun(const dvtest::ScratchFolder& folder, dvtest::XvfbServer& server,
+                    const std::vector<std::string>& args, const std::string& display) {
+  Display* x = server.connection();
+  XSetWindowBackground(x, DefaultRootWindow(x), desktopColour);
+  XClearWindow(x, DefaultRootWindow(x));
+  XSync(x, False);
+  const Screenshot before = dvtest::takeScreenshot(x, DefaultRootWindow(x));
+  const pid_t running =
+      dvtest::startDormivue(folder, args, {{"DISPLAY", display}, {"SDL_AUDIODRIVER", "dummy"}});
+  const bool shown = dvtest::waitUntil([&] {
+    const Screenshot shot = dvtest::takeScreenshot(x, DefaultRootWindow(x));
+    return shot.width == before.width && shot.rgb != before.rgb;
+  });
+  EXPECT_TRUE(shown) << "the saver never drew";
+  return running;
+}
+
+void expectStoppedForTheServer(const dvtest::ProgramResult& finished) {
+  EXPECT_EQ(finished.signal, 0) << "ended by " << strsignal(finished.signal) << ": "
+                                << finished.err;
+  EXPECT_EQ(finished.exitCode, 1);
+  EXPECT_EQ(programLines(finished.err),
+            std::vector<std::string>{"dormivue: the X server went away; the saver was stopped"})
+      << finished.err;
+}
+
 TEST(RunWhenTheServerGoes, TheSaverStopsInOrderAndOneLineSaysWhy) {
   dvtest::ScratchFolder folder;
   const std::string trace = folder.file("trace.jsonl");
@@ -637,29 +666,33 @@ TEST(RunWhenTheServerGoes, TheSaverStopsInOrderAndOneLineSaysWhy) {
     SCOPED_TRACE(module);
     auto server = std::make_unique<dvtest::XvfbServer>();
     if (server->display().empty()) GTEST_SKIP() << server->error();
-    Display* x = server->connection();
-    XSetWindowBackground(x, DefaultRootWindow(x), desktopColour);
-    XClearWindow(x, DefaultRootWindow(x));
-    XSync(x, False);
-    const Screenshot before = dvtest::takeScreenshot(x, DefaultRootWindow(x));
     // Real lights for ledwink: its drawing thread talks to the server too.
-    const pid_t running = dvtest::startDormivue(
-        folder, {"run", module, "--window", "320x240", "--leds", "x11", "--trace", trace},
-        {{"DISPLAY", server->display()}, {"SDL_AUDIODRIVER", "dummy"}});
-    ASSERT_TRUE(dvtest::waitUntil([&] {
-      const Screenshot shot = dvtest::takeScreenshot(x, DefaultRootWindow(x));
-      return shot.width == before.width && shot.rgb != before.rgb;
-    }));
+    const pid_t running = startShownRun(
+        folder, *server, {"run", module, "--window", "320x240", "--leds", "x11", "--trace", trace},
+        server->display());
     server.reset();
-    const auto finished = dvtest::waitDormivue(folder, running);
-    EXPECT_NE(finished.exitCode, 0);
-    EXPECT_NE(finished.exitCode, -1) << "ended by a signal";
-    EXPECT_EQ(programLines(finished.err),
-              std::vector<std::string>{"dormivue: the X server went away; the saver was stopped"})
-        << finished.err;
+    expectStoppedForTheServer(dvtest::waitDormivue(folder, running));
     const auto journal = readJournal(trace);
     EXPECT_TRUE(containsOp(journal, "WM_DESTROY"));
     expectEveryThreadEnded(journal);
+  }
+}
+
+// A server that ends between a client's poll and its write: the write meets a socket
+// whose reader is gone before any read has seen the end. That write raised SIGPIPE,
+// and a loaded machine gave this order now and then when the server went.
+TEST(RunWhenTheServerGoes, ARequestThatMeetsTheGoneServerFirstStopsTheSaverAsWell) {
+  dvtest::ScratchFolder folder;
+  for (const std::string& module : {boxmover, std::string(DV_MODULE_DIR) + "/ledwink.so"}) {
+    SCOPED_TRACE(module);
+    dvtest::XvfbServer server;
+    if (server.display().empty()) GTEST_SKIP() << server.error();
+    dvtest::XServerProxy proxy(server.display());
+    ASSERT_FALSE(proxy.display().empty()) << "no display number free for the proxy";
+    const pid_t running = startShownRun(
+        folder, server, {"run", module, "--window", "320x240", "--leds", "x11"}, proxy.display());
+    proxy.stopTakingRequests();
+    expectStoppedForTheServer(dvtest::waitDormivue(folder, running));
   }
 }
 

@@ -1,11 +1,9 @@
 // Tones reach SDL audio with their length and pitch: recorded by SDL's disk driver.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -23,9 +21,8 @@ std::vector<int16_t> readSamples(const std::string& path) {
 }
 
 TEST(TonePlayer, PlaysATonesLengthAndPitch) {
-  const std::string file =
-      std::string(DV_BINARY_DIR) + "/test-output/tone-" + std::to_string(getpid()) + ".raw";
-  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+  const dvtest::TemporaryFolder folder;
+  const std::string file = folder.file("tone.raw");
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
   std::string notice;

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 
 #include "gif_reader.h"
 #include "recorder/frame_timing.h"
 #include "recorder/gif_writer.h"
 #include "recorder/palette.h"
+#include "temporary_folder.h"
 
 namespace {
 
@@ -22,16 +22,13 @@ class GifWriterTest : public ::testing::TestWithParam<unsigned> {
   void SetUp() override {
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::replace(name.begin(), name.end(), '/', '-');
-    path_ = (std::filesystem::temp_directory_path() /
-             ("gif-writer-" + std::to_string(getpid()) + "-" + name + ".gif"))
-                .string();
+    path_ = folder_.file(name + ".gif");
     const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
     ASSERT_TRUE(writer_.open(fd, width, height, host::buildPalette({0x123456}),
                              host::transparentIndex, error_))
         << error_;
   }
-  void TearDown() override { std::filesystem::remove(path_); }
 
   void addFrame(uint64_t frame, uint32_t fps, const host::PelBox& changed) {
     ASSERT_TRUE(writer_.addFrame(pels_, changed, host::frameStartCentis(frame, fps), error_))
@@ -45,6 +42,7 @@ class GifWriterTest : public ::testing::TestWithParam<unsigned> {
     return hosttest::readGif(path_);
   }
 
+  const dvtest::TemporaryFolder folder_;
   std::string path_;
   std::string error_;
   host::GifWriter writer_{GetParam()};

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <atomic>
-#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -12,6 +11,7 @@
 #include "dormivue/inspect.h"
 #include "dormivue/keyboard.h"
 #include "dormivue/window.h"
+#include "temporary_folder.h"
 
 namespace {
 
@@ -180,11 +180,10 @@ TEST_F(KeyboardTest, OnlyTheDesktopAndARealTableAreServed) {
 }
 
 TEST_F(KeyboardTest, CallsAreJournalled) {
-  const auto journal = std::filesystem::temp_directory_path() /
-                       ("dv-keyboard-" + std::to_string(getpid()) + ".jsonl");
+  const dvtest::TemporaryFolder folder;
+  const std::string journal = folder.file("keyboard.jsonl");
   std::string error;
-  ASSERT_TRUE(dv::openJournal(journal.string(), dv::JournalHeader{"ledwink", "", false}, error))
-      << error;
+  ASSERT_TRUE(dv::openJournal(journal, dv::JournalHeader{"ledwink", "", false}, error)) << error;
   dv::setSimulatedLights({.scroll = true});
   Table table{};
   WinSetKeyboardStateTable(HWND_DESKTOP, table.data(), FALSE);
@@ -197,7 +196,6 @@ TEST_F(KeyboardTest, CallsAreJournalled) {
   std::ifstream in(journal);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
-  std::filesystem::remove(journal);
   ASSERT_EQ(lines.size(), 4u);
   const std::string op = "\"op\":\"WinSetKeyboardStateTable\",";
   EXPECT_THAT(lines[1],

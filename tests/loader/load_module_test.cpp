@@ -1,10 +1,10 @@
 // Loading and freeing modules: the module path, failures, init routine and references.
-#include <cstdio>
 #include <fstream>
 #include <vector>
 
 #include "dormivue/host/modules.h"
 #include "loader_fixture.h"
+#include "temporary_folder.h"
 
 namespace {
 
@@ -45,7 +45,8 @@ TEST_F(Load, BuildTreeFoldersFollowTheEnvironment) {
 }
 
 TEST_F(Load, FailuresNameTheModuleAndSayWhy) {
-  const std::string garbage = std::string(DV_BINARY_DIR) + "/loader-test-garbage.so";
+  const dvtest::TemporaryFolder folder;
+  const std::string garbage = folder.file("garbage.so");
   std::ofstream(garbage) << "not a shared library";
   const std::string badInit = testModuleFile("dvtestmod_badinit");
   struct Case {
@@ -71,7 +72,6 @@ TEST_F(Load, FailuresNameTheModuleAndSayWhy) {
   }
   EXPECT_FALSE(isMapped(badInit)) << "a refused module stays loaded";
   EXPECT_FALSE(isMapped(testModuleFile("dvtestmod_nodesc")));
-  std::remove(garbage.c_str());
 
   HMODULE module = load("dvtestmod");
   EXPECT_EQ(dv::loaderError(), "") << "a success clears the last failure";

@@ -1,8 +1,6 @@
 // What the graphics calls write to the journal, field by field.
 #include <gmock/gmock.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -10,6 +8,7 @@
 #include "dormivue/host/journal.h"
 #include "dormivue/host/screen.h"
 #include "screen_fixture.h"
+#include "temporary_folder.h"
 
 namespace {
 
@@ -17,11 +16,10 @@ using ::testing::EndsWith;
 using ::testing::HasSubstr;
 
 TEST_F(ScreenTest, EveryCallWritesItsOwnFields) {
-  const auto path =
-      std::filesystem::temp_directory_path() / ("dv-raster-" + std::to_string(getpid()) + ".jsonl");
+  const dvtest::TemporaryFolder folder;
+  const std::string path = folder.file("raster.jsonl");
   std::string error;
-  ASSERT_TRUE(dv::openJournal(path.string(), dv::JournalHeader{"raster", "", false}, error))
-      << error;
+  ASSERT_TRUE(dv::openJournal(path, dv::JournalHeader{"raster", "", false}, error)) << error;
   const RECTL r{-1, 2, 5, 6};
   const POINTL a{3, 4};
   const POINTL b{-7, 9};
@@ -42,7 +40,6 @@ TEST_F(ScreenTest, EveryCallWritesItsOwnFields) {
   std::ifstream in(path);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
-  std::filesystem::remove(path);
   const std::vector<std::string> expected{
       R"("op":"WinFillRect","xLeft":-1,"yBottom":2,"xRight":5,"yTop":6,"colour":3})",
       R"("op":"GpiSetColor","colour":-2})",

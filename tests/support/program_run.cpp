@@ -12,9 +12,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -29,13 +31,15 @@ constexpr const char* profileName = "profile.db";
 constexpr const char* outName = ".stdout";
 constexpr const char* errName = ".stderr";
 
-std::string makeTemporaryFolder(const char* prefix) {
-  std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
-  return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+constexpr uid_t nobody = 65534;
+
+bool asNobody(const ChildSetup& setup) {
+  return setup.unprivileged && geteuid() == 0;
 }
 
 std::vector<std::string> environmentFor(const ScratchFolder& folder,
-                                        const std::map<std::string, std::string>& extra) {
+                                        const std::map<std::string, std::string>& extra,
+                                        const std::string& runtimeDir = privateRuntimeDir()) {
   std::map<std::string, std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
@@ -43,7 +47,7 @@ std::vector<std::string> environmentFor(const ScratchFolder& folder,
     if (equals != std::string::npos) env[entry.substr(0, equals)] = entry.substr(equals + 1);
   }
   env["USER_INI"] = folder.file(profileName);
-  env["XDG_RUNTIME_DIR"] = privateRuntimeDir();
+  env["XDG_RUNTIME_DIR"] = runtimeDir;
   env.erase("DORMIVUE_MODULE_PATH");
   for (const auto& [key, value] : extra) env[key] = value;
   std::vector<std::string> out;
@@ -89,10 +93,23 @@ bool limitProcesses(long long limit, uid_t ownUser) {
 pid_t forkWith(const ScratchFolder& folder, const std::vector<std::string>& args,
                const ChildSetup& setup, const std::map<std::string, std::string>& extraEnv,
                int (&piped)[2]) {
+  const bool unprivileged = asNobody(setup);
+  if (unprivileged && unprivilegedCopy().folder.empty()) {
+    std::ofstream(folder.file(errName)) << unprivilegedCopy().error << "\n";
+    return -1;
+  }
   std::vector<std::string> argv{setup.programName.empty() ? DV_DORMIVUE_PROGRAM
                                                           : setup.programName};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<std::string> env = environmentFor(folder, extraEnv);
+  std::vector<std::string> env = unprivileged
+                                     ? environmentFor(folder, extraEnv, unprivilegedRuntimeDir())
+                                     : environmentFor(folder, extraEnv);
+  const std::string program =
+      unprivileged ? inUnprivilegedCopy(DV_DORMIVUE_PROGRAM) : DV_DORMIVUE_PROGRAM;
+  if (unprivileged) {
+    for (std::string& word : argv) word = inUnprivilegedCopy(word);
+    for (std::string& entry : env) entry = inUnprivilegedCopy(entry);
+  }
   auto argvPointers = pointersTo(argv);
   auto envPointers = pointersTo(env);
   const std::string out = folder.file(outName);
@@ -131,11 +148,11 @@ pid_t forkWith(const ScratchFolder& folder, const std::vector<std::string>& args
                        static_cast<rlim_t>(setup.fileSizeLimit)};
     setrlimit(RLIMIT_FSIZE, &limit);
   }
-  if (setup.unprivileged && geteuid() == 0) {
-    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+  if (unprivileged) {
+    if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(126);
   }
   if (setup.processLimit >= 0 && !limitProcesses(setup.processLimit, ownUser)) _exit(126);
-  execve(DV_DORMIVUE_PROGRAM, argvPointers.data(), envPointers.data());
+  execve(program.c_str(), argvPointers.data(), envPointers.data());
   _exit(127);
 }
 
@@ -149,16 +166,9 @@ std::string boxmoverPath() {
   return std::string(DV_HOST_TEST_MODULE_DIR) + "/boxmover.so";
 }
 
-ScratchFolder::ScratchFolder() : path_(makeTemporaryFolder("dormivue-test-")) {}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code error;
-  if (!path_.empty()) fs::remove_all(path_, error);
-}
-
 std::vector<std::string> ScratchFolder::files() const {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(path_)) {
+  for (const auto& entry : fs::directory_iterator(path())) {
     const std::string name = entry.path().filename().string();
     if (name.rfind(profileName, 0) == 0 || name == outName || name == errName) continue;
     names.push_back(name);
@@ -168,23 +178,114 @@ std::vector<std::string> ScratchFolder::files() const {
 
 namespace {
 
-// Removed as the test program ends.
-struct RuntimeFolder {
-  RuntimeFolder() : path(makeTemporaryFolder("dormivue-runtime-")) {
-    if (!path.empty()) fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace);
+// Removed as the test program ends; path() is empty when it could not be made.
+struct RuntimeFolder : TemporaryFolder {
+  explicit RuntimeFolder(uid_t owner = geteuid()) : TemporaryFolder("dormivue-runtime-") {
+    if (path().empty()) return;
+    if (owner != geteuid() && chown(path().c_str(), owner, owner) != 0) {
+      std::fprintf(stderr, "cannot give %s to user %d\n", path().c_str(), static_cast<int>(owner));
+      std::abort();
+    }
   }
-  ~RuntimeFolder() {
-    std::error_code error;
-    if (!path.empty()) fs::remove_all(path, error);
-  }
-  const std::string path;
 };
+
+// Removed as the test program ends.
+struct MadeCopy : UnprivilegedCopy {
+  MadeCopy() {
+    const std::string command =
+        "CMAKE='" DV_CMAKE_COMMAND "' sh '" DV_UNPRIVILEGED_COPY_SCRIPT "' '" DV_BUILD_DIR "' 2>&1";
+    FILE* script = popen(command.c_str(), "r");
+    if (script == nullptr) {
+      error = "unprivileged copy: cannot start " DV_UNPRIVILEGED_COPY_SCRIPT;
+      return;
+    }
+    std::string said;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, script)) > 0;) said.append(buffer, n);
+    const int status = pclose(script);
+    while (!said.empty() && said.back() == '\n') said.pop_back();
+    if (status == 0 && said.find('\n') == std::string::npos && !said.empty()) {
+      folder = said;
+    } else {
+      error = said.empty() ? "unprivileged copy: " DV_UNPRIVILEGED_COPY_SCRIPT " failed" : said;
+    }
+  }
+  ~MadeCopy() {
+    std::error_code ignored;
+    if (!folder.empty()) fs::remove_all(folder, ignored);
+  }
+};
+
+// A file of the build tree that the copy does not hold yet (a test's helper program,
+// say) is copied in as a run names it, readable (and, if it runs, runnable) by all.
+void copyNamedFiles(const std::string& text, const std::string& copy) {
+  static std::mutex copying;
+  const std::lock_guard guard(copying);
+  const std::string tree = DV_BUILD_DIR "/";
+  for (size_t at = text.find(tree); at != std::string::npos; at = text.find(tree, at + 1)) {
+    const size_t end = text.find(':', at);
+    const std::string relative =
+        text.substr(at + tree.size(), end == std::string::npos ? end : end - at - tree.size());
+    const fs::path from = tree + relative;
+    const fs::path to = fs::path(copy) / relative;
+    std::error_code error;
+    if (!fs::is_regular_file(from, error) || fs::exists(to, error)) continue;
+    std::vector<fs::path> missing;
+    for (fs::path folder = to.parent_path(); !fs::exists(folder, error);
+         folder = folder.parent_path()) {
+      missing.push_back(folder);
+    }
+    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+      fs::create_directory(*folder, error);
+      fs::permissions(*folder, fs::perms::all & ~(fs::perms::group_write | fs::perms::others_write),
+                      error);
+    }
+    fs::copy_file(from, to, error);
+    const bool runs =
+        (fs::status(from, error).permissions() & fs::perms::owner_exec) != fs::perms::none;
+    fs::permissions(
+        to,
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+            fs::perms::others_read |
+            (runs ? fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec
+                  : fs::perms::none),
+        error);
+  }
+}
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
 
 }  // namespace
 
 const std::string& privateRuntimeDir() {
   static const RuntimeFolder folder;
-  return folder.path;
+  return folder.path();
+}
+
+const std::string& unprivilegedRuntimeDir() {
+  if (geteuid() != 0) return privateRuntimeDir();
+  static const RuntimeFolder folder(nobody);
+  return folder.path();
+}
+
+const UnprivilegedCopy& unprivilegedCopy() {
+  static const MadeCopy copy;
+  return copy;
+}
+
+std::string inUnprivilegedCopy(const std::string& text) {
+  const std::string& copy = unprivilegedCopy().folder;
+  if (copy.empty()) return text;
+  copyNamedFiles(text, copy);
+  std::string result = text;
+  // The build tree first: it may lie inside the source tree.
+  replaceAll(result, DV_BUILD_DIR "/", copy + "/");
+  replaceAll(result, DV_SOURCE_DIR "/", copy + "/source/");
+  return result;
 }
 
 std::string unfinishedFile(const ScratchFolder& folder, const std::string& name) {

@@ -2,6 +2,14 @@
 // own: its profile (USER_INI) and its runtime folder (XDG_RUNTIME_DIR, where the
 // keyboard-lights lock and state file live) are private, so that two test runs on one
 // machine, or a person's own saver, never meet.
+//
+// As root, a run with ChildSetup::unprivileged is made as nobody, with the build's files
+// taken from a copy that nobody can reach (unprivilegedCopy()): it works wherever the
+// clone is, a 0700 home included, and no folder the user made private is opened. A
+// test that runs a build-tree program as another user its own way (the sway fixture's
+// clients) passes its arguments through inUnprivilegedCopy(). What the copy runs is the
+// installed program with its modules and plain helper programs; a helper that links the
+// build tree's own libraries would still look for them there.
 #pragma once
 
 #include <sys/types.h>
@@ -10,6 +18,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "temporary_folder.h"
 
 namespace dvtest {
 
@@ -26,19 +36,10 @@ std::string dormivueProgram();
 // The small module of the host's tests.
 std::string boxmoverPath();
 
-class ScratchFolder {
+class ScratchFolder : public TemporaryFolder {
  public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
   // Files in the folder, the profile database and the program's output left out.
   std::vector<std::string> files() const;
-
- private:
-  std::string path_;
 };
 
 // The runtime folder that every program run of this test process gets (and that a
@@ -72,7 +73,10 @@ struct ChildSetup {
   long long fileSizeLimit = -1;  // bytes a file may grow to (ulimit -f); -1: none
   bool stdoutUnread = false;     // stdout a pipe whose reader has gone
   bool stdoutPiped = false;      // stdout a pipe that the test reads (into `out`)
-  bool unprivileged = false;     // as root: run as nobody (65534), whom file modes bind
+  // As root: run as nobody (65534), whom file modes bind, the program and every path into
+  // the build or source tree in `args` and `env` taken from unprivilegedCopy(), and with
+  // a runtime folder of nobody's own (unless `env` names one). As anyone else: no change.
+  bool unprivileged = false;
   std::string programName = {};  // argv[0] (dormivue-MODULE, say); empty: the program's path
   // Processes and threads of the program's user (ulimit -u); -1: none. As root the
   // program runs under a real user id of its own, so that only its own threads count
@@ -90,6 +94,24 @@ ProgramResult runDormivueWith(const ScratchFolder& folder, const std::vector<std
 pid_t startDormivueWith(const ScratchFolder& folder, const std::vector<std::string>& args,
                         const ChildSetup& setup,
                         const std::map<std::string, std::string>& env = {});
+
+// The build's programs where an unprivileged user can run them, wherever the build tree
+// is (a clone in a 0700 home is out of nobody's reach): made on first use by
+// tests/support/unprivileged_copy.sh, which says what the copy holds, shared by every
+// run of the test program, and removed as the program ends. `folder` is empty when it
+// could not be made, and `error` then says why.
+struct UnprivilegedCopy {
+  std::string folder;
+  std::string error;
+};
+const UnprivilegedCopy& unprivilegedCopy();
+// `text` with every path into the build tree or the source tree made the copy's path of
+// the same file: a program, a module, a file the copy holds of the source tree. A file
+// of the build tree that the copy does not hold (a test's helper program) is copied in.
+std::string inUnprivilegedCopy(const std::string& text);
+// A runtime folder (XDG_RUNTIME_DIR) of nobody's own, 0700; made on first use, removed
+// at exit. As anyone but root it is privateRuntimeDir().
+const std::string& unprivilegedRuntimeDir();
 
 // Polls `ready` every 20 ms up to the bound; true once it held. The bound only ends a
 // test that has already failed: what it waits for is an event, not an amount of time.

@@ -234,7 +234,12 @@ std::map<std::string, std::string> SwayServer::clientEnvironment() const {
 int SwayServer::runClientTo(const std::vector<std::string>& argv, const std::string& outFile,
                             int boundSeconds) const {
   if (argv.empty()) return -1;
-  const std::string program = argv[0].find('/') == std::string::npos ? onPath(argv[0]) : argv[0];
+  // A program of the build tree, as another user, runs from the copy that user can reach.
+  std::vector<std::string> args = argv;
+  if (clientUid_ != geteuid()) {
+    for (std::string& arg : args) arg = inUnprivilegedCopy(arg);
+  }
+  const std::string program = args[0].find('/') == std::string::npos ? onPath(args[0]) : args[0];
   if (program.empty()) return -1;
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
@@ -244,7 +249,6 @@ int SwayServer::runClientTo(const std::vector<std::string>& argv, const std::str
   }
   for (const auto& [key, value] : clientEnvironment()) env.push_back(key + "=" + value);
   env.push_back("HOME=" + clientFolder_);
-  std::vector<std::string> args = argv;
   auto argvPointers = pointersTo(args);
   auto envPointers = pointersTo(env);
   const std::string log = outFile.empty() ? folder_ + "/clients.log" : outFile;

@@ -7,6 +7,7 @@
 #include "dormivue/host/journal.h"
 #include "dormivue/inspect.h"
 #include "recording_window.h"
+#include "temporary_folder.h"
 
 namespace {
 
@@ -26,7 +27,8 @@ std::string withoutTimeAndThread(const std::string& line) {
 using Journal = WindowTest;
 
 TEST_F(Journal, WindowLifeIsJournalledInCallOrder) {
-  const std::string path = std::string(DV_BINARY_DIR) + "/windows-journal-test.jsonl";
+  const dvtest::TemporaryFolder folder;
+  const std::string path = folder.file("journal.jsonl");
   std::string error;
   ASSERT_TRUE(dv::openJournal(path, dv::JournalHeader{}, error)) << error;
 

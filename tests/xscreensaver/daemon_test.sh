@@ -23,11 +23,13 @@ chmod 700 "$home/runtime"
 . "$(dirname "$0")/../../scripts/stop_xvfb.sh"
 xvfb=
 pids=()
+copy=
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
   [ -n "$xvfb" ] && stop_xvfb "$xvfb"
   wait 2>/dev/null
   rm -rf "$work"
+  [ -n "$copy" ] && rm -rf "$copy"
 }
 trap cleanup EXIT
 fail() {
@@ -42,6 +44,9 @@ if [ "$(id -u)" = 0 ]; then
   command -v setpriv >/dev/null || { echo "no setpriv to leave root: skipped"; exit 77; }
   chown -R nobody:nogroup "$home"
   as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  # The build tree may be out of nobody's reach (a clone in root's 0700 home).
+  copy=$(sh "$(dirname "$0")/../support/unprivileged_copy.sh" "$build") || fail "no copy for nobody"
+  bin="$copy/bin"
 fi
 
 exec 3>"$work/display"
