@@ -51,6 +51,11 @@ int onConnectionLost(Display*) {
   return 0;
 }
 
+// Our other connections (the lights', the desktop's) go to the same server.
+void onOwnConnectionLost() {
+  record(XLoss::serverGone);
+}
+
 // Returning lets the calls that met the loss fail, instead of ending the process.
 void keepRunning(Display*, void*) {}
 
@@ -70,6 +75,7 @@ void trapXErrors(uint64_t foreignWindow) {
   watchedWindow = foreignWindow;
   XSetErrorHandler(onProtocolError);
   XSetIOErrorHandler(onConnectionLost);
+  x11::setOwnLossListener(onOwnConnectionLost);
 }
 
 void watchXConnection(SDL_Window* window) {

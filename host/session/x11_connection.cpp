@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <set>
@@ -14,6 +15,7 @@ std::map<Display*, int> failureCounts;
 std::set<Display*> lostConnections;
 XErrorHandler previousHandler = nullptr;
 XIOErrorHandler previousIOHandler = nullptr;
+std::atomic<void (*)()> ownLossListener{nullptr};
 
 // Instead of Xlib's exit(): the host learns of the loss on its own connection and
 // stops the saver; until then every use of this one fails.
@@ -37,12 +39,16 @@ int countFailure(Display* display, XErrorEvent* event) {
 }
 
 // Xlib's own handler of a lost connection ends the process before the exit handler
-// is asked: for our connections it is passed over, so that markLost follows.
+// is asked: for our connections it is passed over, so that markLost follows, and the
+// host's listener hears of it (the server that went is the saver's own).
 int passOverLoss(Display* display) {
   XIOErrorHandler passOn = nullptr;
   {
     std::lock_guard guard(trapLock);
-    if (failureCounts.count(display) != 0) return 0;
+    if (failureCounts.count(display) != 0) {
+      if (const auto listener = ownLossListener.load()) listener();
+      return 0;
+    }
     passOn = previousIOHandler;
   }
   return passOn != nullptr ? passOn(display) : 0;
@@ -69,6 +75,10 @@ void DisplayCloser::operator()(Display* display) const {
     if (lostConnections.count(display) != 0) return;
   }
   XCloseDisplay(display);
+}
+
+void setOwnLossListener(void (*listener)()) {
+  ownLossListener = listener;
 }
 
 void failRequestsToAGoneServer() {

@@ -29,6 +29,11 @@ DisplayHandle openDisplay(const char* name, std::string& error);
 // A connection opened another way (XkbOpenDisplay, say), watched from now on.
 DisplayHandle adoptDisplay(Display* display);
 
+// Told when one of our connections is lost, on the thread that met the loss, inside
+// Xlib's handler: it must neither call Xlib nor block. Null: the connection is only
+// marked lost.
+void setOwnLossListener(void (*listener)());
+
 // True once the server went away under the connection; every use of it fails then.
 bool connectionLost(Display* display);
 
