@@ -116,7 +116,7 @@ TEST_F(IdleOnMutter, TheMonitorStartsTheSaverOnEveryMonitorInputStopsItAndAStopE
       {"a key", [&] { return bus_->tapKey(); }},
   };
   pid_t saver = 0;
-  size_t mark = 0;  // where the present saver's protocol lines begin
+  size_t mark = 0;  // where the present saver's protocol lines begin, or the last's end
   for (const auto& [name, input] : inputs) {
     SCOPED_TRACE(name);
     const pid_t previous = saver;
@@ -124,9 +124,10 @@ TEST_F(IdleOnMutter, TheMonitorStartsTheSaverOnEveryMonitorInputStopsItAndAStopE
     ASSERT_NE(saver, 0);
     EXPECT_NE(saver, previous);
     EXPECT_TRUE(quietForTheTimeout());
+    // Before the input: the next saver's lines can come before this loop sees the last end.
+    mark = err().size();
     ASSERT_TRUE(input()) << bus_->error();
     ASSERT_TRUE(dvtest::waitUntil([&] { return !dvtest::processRuns(saver); }));
-    mark = err().size();
   }
   ASSERT_TRUE(dvtest::waitUntil([&] { return saverOf(daemon) != 0; })) << err();
   saver = saverOf(daemon);
