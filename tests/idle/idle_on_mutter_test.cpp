@@ -64,10 +64,11 @@ class IdleOnMutter : public ::testing::Test {
     bus_.emplace(mutter_.busAddress());
     ASSERT_TRUE(bus_->error().empty()) << bus_->error();
   }
-  pid_t startIdle() {
+  pid_t startIdle(
+      std::chrono::seconds quiet = std::chrono::duration_cast<std::chrono::seconds>(timeout)) {
     auto env = mutter_.clientEnvironment();
     env["DORMIVUE_TEST"] = "1";
-    env["DORMIVUE_IDLE_TIMEOUT_SECONDS"] = std::to_string(timeout.count() / 1000);
+    env["DORMIVUE_IDLE_TIMEOUT_SECONDS"] = std::to_string(quiet.count());
     env["SDL_AUDIODRIVER"] = "dummy";
     env["WAYLAND_DEBUG"] = "client";
     return dvtest::startDormivue(folder_, {"idle", "--module", dvtest::boxmoverPath()}, env);
@@ -143,19 +144,12 @@ TEST_F(IdleOnMutter, TheMonitorStartsTheSaverOnEveryMonitorInputStopsItAndAStopE
   }
 }
 
-// As when the session ends with the saver showing: mutter leaves the bus, which
-// dbus-run-session then ends too, and the saver's display goes with it. The daemon says
-// so in one line, whichever of the two it learns of first, and stops its saver; the
-// saver may say in its own line that its compositor went away.
-TEST_F(IdleOnMutter, MutterGoingAwayEndsIdleInOneLineWithItsSaver) {
-  ASSERT_TRUE(bus_->movePointer()) << bus_->error();
-  const pid_t daemon = startIdle();
-  const pid_t saver = saverShowing(daemon, 0);
-  ASSERT_NE(saver, 0);
-  mutter_.endMutter();
-  const auto result = dvtest::waitDormivue(folder_, daemon);
+// mutter leaves the bus as a session ends, and dbus-run-session then ends the bus too:
+// the daemon says so in one line, whichever of the two it learns of first, and ends
+// with status 1 and without its saver, which may say in its own line that its
+// compositor went away.
+void expectAnEndInOneLine(const dvtest::ProgramResult& result) {
   EXPECT_EQ(result.exitCode, 1) << result.err;
-  EXPECT_FALSE(dvtest::processRuns(saver)) << "the saver outlived its daemon";
   const std::set<std::string> endings{
       "dormivue: GNOME's idle monitor left the session bus; idle ends",
       "dormivue: the session bus went away; idle ends"};
@@ -170,6 +164,26 @@ TEST_F(IdleOnMutter, MutterGoingAwayEndsIdleInOneLineWithItsSaver) {
     ++ended;
   }
   EXPECT_EQ(ended, 1) << result.err;
+}
+
+// The usual end: the user logs out at the desktop, long before the saver's time.
+TEST_F(IdleOnMutter, MutterGoingAwayWhileTheDaemonWatchesEndsIdleInOneLine) {
+  const pid_t daemon = startIdle(std::chrono::minutes(10));
+  ASSERT_TRUE(dvtest::waitUntil([&] { return !sayings(err()).empty(); })) << err();
+  mutter_.endMutter();
+  const auto result = dvtest::waitDormivue(folder_, daemon);
+  expectAnEndInOneLine(result);
+  EXPECT_EQ(result.err.find("xdg_toplevel"), std::string::npos) << "a saver started";
+}
+
+TEST_F(IdleOnMutter, MutterGoingAwayWithTheSaverShowingEndsIdleAndItsSaverInOneLine) {
+  ASSERT_TRUE(bus_->movePointer()) << bus_->error();
+  const pid_t daemon = startIdle();
+  const pid_t saver = saverShowing(daemon, 0);
+  ASSERT_NE(saver, 0);
+  mutter_.endMutter();
+  expectAnEndInOneLine(dvtest::waitDormivue(folder_, daemon));
+  EXPECT_FALSE(dvtest::processRuns(saver)) << "the saver outlived its daemon";
 }
 
 }  // namespace
