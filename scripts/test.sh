@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Peers that only the tests use: lintian judges the package, weston, sway and mutter
-# (on a bus of dbus-run-session's) are Wayland compositors to run on, grim takes sway's
+# (on a bus of dbus-run-session's, where its remote desktop gives idle's tests input and
+# its idle monitor counts it) are Wayland compositors to run on, grim takes sway's
 # screenshots and wtype types into it, xrandr defines two monitors on one X screen (xset
 # reads the lights), Xephyr joins two screens by Xinerama, clang-14, its sanitizer
 # runtimes and libFuzzer build the fuzz targets, the XScreenSaver daemon runs the

@@ -36,6 +36,7 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
 MutterServer::MutterServer(const std::vector<std::pair<int, int>>& monitors) {
   if (!installed("mutter") || !installed("dbus-run-session")) {
     why_ = "mutter or dbus-run-session is not installed";
+    missing_ = true;
     return;
   }
   std::string folder = (fs::temp_directory_path() / "dormivue-mutter-XXXXXX").string();
@@ -44,8 +45,15 @@ MutterServer::MutterServer(const std::vector<std::pair<int, int>>& monitors) {
     return;
   }
   folder_ = folder;
+  // The bus's address is known only inside dbus-run-session: a shell there leaves it,
+  // and its own process id, which becomes mutter's, in the folder.
   std::vector<std::string> args{"dbus-run-session",
                                 "--",
+                                "sh",
+                                "-c",
+                                "printf %s \"$DBUS_SESSION_BUS_ADDRESS\" >\"$0/bus\" && "
+                                "echo $$ >\"$0/mutter.pid\" && exec \"$@\"",
+                                folder_,
                                 "mutter",
                                 "--headless",
                                 "--wayland",
@@ -96,6 +104,8 @@ MutterServer::MutterServer(const std::vector<std::pair<int, int>>& monitors) {
   if (waitUntil([&] { return fs::exists(socketFile) || !processAlive(group_); }, 30) &&
       fs::exists(socketFile)) {
     socket_ = socketName;
+    busAddress_ = readFile(folder_ + "/bus");
+    mutter_ = std::atoi(readFile(folder_ + "/mutter.pid").c_str());
   } else {
     why_ = "mutter did not start: " + readFile(folder_ + "/mutter.log");
   }
@@ -122,8 +132,15 @@ MutterServer::~MutterServer() {
   }
 }
 
+void MutterServer::endMutter() {
+  if (mutter_ > 0) ::kill(mutter_, SIGTERM);
+}
+
 std::map<std::string, std::string> MutterServer::clientEnvironment() const {
-  return {{"XDG_RUNTIME_DIR", folder_}, {"WAYLAND_DISPLAY", socket_}, {"DISPLAY", ""}};
+  return {{"XDG_RUNTIME_DIR", folder_},
+          {"WAYLAND_DISPLAY", socket_},
+          {"DBUS_SESSION_BUS_ADDRESS", busAddress_},
+          {"DISPLAY", ""}};
 }
 
 }  // namespace dvtest
