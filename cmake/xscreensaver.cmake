@@ -13,8 +13,9 @@ set(option_files)
 foreach(module IN LISTS DV_MODULES)
   set(program dormivue-${module})
   set(file ${options_dir}/${program}.xml)
-  # What the settings window says of the module: cmake/xscreensaver/MODULE.txt.
-  set(description ${CMAKE_SOURCE_DIR}/cmake/xscreensaver/${module}.txt)
+  # What the settings window says of the module: the paragraphs of MODULE/description.txt
+  # (cmake/module_descriptions.cmake).
+  set(description ${DV_MODULE_TEXT_DIR}/${module}.txt)
   # A profile of its own: writing the file never touches the user's.
   add_custom_command(OUTPUT ${file}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${options_dir}

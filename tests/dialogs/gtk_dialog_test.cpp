@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "built_modules.h"
 #include "dialogs/gtk_endings.h"
 #include "dialogs/gtk_presenter.h"
 #include "module_fixture.h"
@@ -160,10 +161,10 @@ uint32_t mostCommon(const dvtest::Screenshot& shot) {
 }
 
 TEST_F(GtkDialog, TheControlsLieWhereTheTemplatePutsThem) {
-  for (const char* name : {"tessmap", "bounce", "space", "ledwink"}) {
-    SCOPED_TRACE(name);
+  for (const host::BuiltModule& module : host::builtModules) {
+    SCOPED_TRACE(module.name);
     unload();
-    load(name);
+    load(module.name);
     expectLaidOutByTemplate();
   }
 }

@@ -48,6 +48,17 @@ class SettingsOnX : public ::testing::Test {
     return window;
   }
 
+  // The title of the module the window lists first, as `dormivue list` shows it (both go
+  // by file name): whichever modules the build has.
+  std::string firstModuleTitle() {
+    const std::vector<std::string> listed =
+        dvtest::lines(dvtest::runDormivue(folder_, {"list"}).out);
+    if (listed.empty()) return "";
+    const size_t open = listed[0].find('"');
+    const size_t close = listed[0].find('"', open + 1);
+    return close == std::string::npos ? "" : listed[0].substr(open + 1, close - open - 1);
+  }
+
   static inline dvtest::XvfbServer* server_ = nullptr;
   dvtest::ScratchFolder folder_;
 };
@@ -71,10 +82,12 @@ TEST_F(SettingsOnX, EachStopSignalClosesTheWindowAndEndsTheProgram) {
 TEST_F(SettingsOnX, AStopSignalAlsoEndsWhatTheWindowOpened) {
   struct Case {
     unsigned long mnemonic;
-    const char* opens;
+    std::string opens;
   };
-  for (const Case& c : {Case{XK_c, "Caromel configuration"},  // the first module's dialog
-                        Case{XK_f, "Dormivue"}}) {            // `dormivue run`'s window
+  const std::string first = firstModuleTitle();
+  ASSERT_NE(first, "");
+  for (const Case& c : {Case{XK_c, first + " configuration"},  // the first module's dialog
+                        Case{XK_f, "Dormivue"}}) {             // `dormivue run`'s window
     SCOPED_TRACE(c.opens);
     const pid_t running = start();
     const unsigned long window = waitForWindow(running, title);

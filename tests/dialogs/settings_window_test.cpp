@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "built_modules.h"
 #include "changed_box.h"
 #include "dialogs/settings_window.h"
 #include "dormivue/host/clock.h"
@@ -108,9 +109,15 @@ namespace {
 using dvtest::Typist;
 using host::SettingsLayout;
 
-// The modules as the list shows them: by file name.
-constexpr size_t caromel = 0, ledwink = 1, astrevo = 2, tessmap = 3;
-const std::vector<std::string> titles{"Caromel", "Ledwink", "Astrevo", "Tessmap"};
+// A module's row: the list shows the modules of this build by file name.
+size_t rowOf(const std::string& name) {
+  std::vector<std::string> names;
+  for (const host::BuiltModule& module : host::builtModules) names.emplace_back(module.name);
+  std::sort(names.begin(), names.end());
+  return std::find(names.begin(), names.end(), name) - names.begin();
+}
+const size_t caromel = rowOf("bounce"), ledwink = rowOf("ledwink"), astrevo = rowOf("space"),
+             tessmap = rowOf("tessmap");
 
 struct Event {
   enum class Kind { shown, preview, status, dialog, messageBox } kind;
@@ -240,7 +247,7 @@ class SettingsWindowTest : public ::testing::Test {
 
   // The first module's preview started, then the window on the screen.
   static bool opened(Events& events) {
-    return events.nextPreview() == caromel && events.next(Event::Kind::shown);
+    return events.nextPreview() == 0u && events.next(Event::Kind::shown);
   }
   static bool closeWindow(Typist& typist, Events& events) {
     return typist.clickAndWaitUnmapped(events.layout.window, events.layout.close.x,
@@ -275,7 +282,7 @@ class SettingsWindowTest : public ::testing::Test {
   std::vector<host::MessageBoxRecord> messageBoxes_;
 };
 
-TEST_F(SettingsWindowTest, ListsTheFourModulesWithTheirTitlesAndStates) {
+TEST_F(SettingsWindowTest, ListsTheBuildsModulesWithTheirTitlesLinesAndStates) {
   ASSERT_EQ(dvtest::runDormivue(folder_, {"disable", "ledwink"}).exitCode, 0);
   SettingsLayout layout;
   runWhile([&](Typist& typist, Events& events) {
@@ -283,13 +290,19 @@ TEST_F(SettingsWindowTest, ListsTheFourModulesWithTheirTitlesAndStates) {
     layout = events.layout;
     return closeWindow(typist, events);
   });
-  ASSERT_EQ(layout.rows.size(), titles.size());
-  for (size_t i = 0; i < titles.size(); ++i) {
-    SCOPED_TRACE(titles[i]);
-    EXPECT_EQ(layout.rows[i].title, titles[i]);
-    EXPECT_FALSE(layout.rows[i].description.empty());
-    EXPECT_TRUE(layout.rows[i].checkable);
-    EXPECT_EQ(layout.rows[i].checked, i != ledwink);
+  ASSERT_EQ(layout.rows.size(), std::size(host::builtModules));
+  for (const host::BuiltModule& module : host::builtModules) {
+    SCOPED_TRACE(module.name);
+    const SettingsLayout::Row& row = layout.rows[rowOf(module.name)];
+    EXPECT_EQ(row.description, module.description);
+    EXPECT_TRUE(row.checkable);
+    EXPECT_EQ(row.checked, std::string(module.name) != "ledwink");
+  }
+  for (const auto& [row, title] : {std::pair{caromel, "Caromel"},
+                                   {ledwink, "Ledwink"},
+                                   {astrevo, "Astrevo"},
+                                   {tessmap, "Tessmap"}}) {
+    EXPECT_EQ(layout.rows[row].title, title);
   }
   EXPECT_NE(layout.rows[astrevo].description.find("white squares"), std::string::npos);
 }
@@ -646,19 +659,19 @@ TEST_F(SettingsWindowTest, AModuleThatCannotBeLoadedShowsWhyAndCannotBeTicked) {
   setenv("DORMIVUE_MODULE_PATH", (extra + ":" + DV_MODULE_DIR).c_str(), 1);
   SettingsLayout layout;
   runWhile([&](Typist& typist, Events& events) {
-    // The first module that loads is previewed: Caromel, after the broken one.
-    if (events.nextPreview() != 1 || !events.next(Event::Kind::shown)) return false;
+    // The first module that loads is previewed: the one after the broken one.
+    if (events.nextPreview() != 1u || !events.next(Event::Kind::shown)) return false;
     layout = events.layout;
     return closeWindow(typist, events);
   });
-  ASSERT_EQ(layout.rows.size(), 5u);
+  ASSERT_EQ(layout.rows.size(), 1 + std::size(host::builtModules));
   EXPECT_EQ(layout.rows[0].title, "broken");
   EXPECT_FALSE(layout.rows[0].checkable);
   EXPECT_FALSE(layout.rows[0].checked);
   EXPECT_EQ(layout.rows[0].description.rfind("Not loadable: cannot load module ", 0), 0u)
       << layout.rows[0].description;
-  EXPECT_EQ(layout.rows[1].title, "Caromel");
-  EXPECT_TRUE(layout.rows[1].checkable);
+  EXPECT_EQ(layout.rows[1 + caromel].title, "Caromel");
+  EXPECT_TRUE(layout.rows[1 + caromel].checkable);
 }
 
 TEST_F(SettingsWindowTest, AnEnabledStateThatCannotBeStoredSaysWhyAndStaysAsItWas) {

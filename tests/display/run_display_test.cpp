@@ -15,6 +15,7 @@
 #include <set>
 #include <thread>
 
+#include "built_modules.h"
 #include "dormivue/host/screen.h"
 #include "dormivue/inspect.h"
 #include "dormivue/platform.h"
@@ -212,8 +213,8 @@ class RunOnDisplay : public ::testing::Test {
 
 std::vector<std::string> modulesToShow() {
   std::vector<std::string> modules{boxmover};
-  for (const char* name : {"tessmap", "bounce", "space", "ledwink"}) {
-    const std::string file = std::string(DV_MODULE_DIR) + "/" + name + ".so";
+  for (const host::BuiltModule& built : host::builtModules) {
+    const std::string file = std::string(DV_MODULE_DIR) + "/" + built.name + ".so";
     if (std::filesystem::exists(file)) modules.push_back(file);
   }
   return modules;

@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 
+#include "built_modules.h"
+
 namespace {
 
 std::set<std::string> definedDynamicSymbols(const std::string& file) {
@@ -35,8 +37,9 @@ std::set<std::string> builtModules() {
 
 TEST(ModuleExports, AreExactlyTheSaverEntryAndTheVersionWord) {
   const std::set<std::string> modules = builtModules();
-  for (const char* name : {"tessmap", "bounce", "space", "ledwink"}) {
-    EXPECT_TRUE(modules.count(name) == 1) << name << ".so is not in " << DV_MODULE_DIR;
+  for (const host::BuiltModule& module : host::builtModules) {
+    EXPECT_TRUE(modules.count(module.name) == 1)
+        << module.name << ".so is not in " << DV_MODULE_DIR;
   }
   for (const std::string& name : modules) {
     const std::string file = std::string(DV_MODULE_DIR) + "/" + name + ".so";

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "built_modules.h"
 #include "dialogs/set_values.h"
 #include "dormivue/host/profile.h"
 #include "dormivue/inspect.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr const char* modules[] = {"tessmap", "bounce", "space", "ledwink"};
 constexpr const char* profileApp = "Dormivue";
 
 host::PlatformSession* session = nullptr;
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const char* name = modules[data[0] % std::size(modules)];
+  const char* name = host::builtModules[data[0] % std::size(host::builtModules)].name;
   const std::vector<std::string> values = wordsAtNul(data + 1, size - 1);
   const std::filesystem::path profile = scratchFolder() / "set-values.db";
   dv::setProfilePath("");

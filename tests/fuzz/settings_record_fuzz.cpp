@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "built_modules.h"
 #include "dormivue/host/clock.h"
 #include "dormivue/host/modules.h"
 #include "dormivue/host/profile.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr const char* modules[] = {"tessmap", "bounce", "space", "ledwink"};
 constexpr const char* profileApp = "Dormivue";
 constexpr ULONG runMillis = 2000;
 // The slowest stop waits out a 100 ms pacing sleep and a drawing thread's frame.
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const char* name = modules[data[0] % std::size(modules)];
+  const char* name = host::builtModules[data[0] % std::size(host::builtModules)].name;
   ULONG pacing = (data[0] >> 2) & 1;
   if (!dv::resetPlatform()) fail(name, "the platform did not reset");
   dv::setVirtualStartTime(1000);

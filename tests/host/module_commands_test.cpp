@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "built_modules.h"
 #include "dormivue/host/profile.h"
 #include "dormivue/inspect.h"
 #include "dormivue/profile.h"
@@ -161,17 +162,24 @@ TEST(ModuleCommands, ADamagedProfileIsReportedOnceAndLeftAsItWas) {
   EXPECT_EQ(dvtest::readFile(folder.file("profile.db")), garbage);
 }
 
-// The option files the build writes say what each module shows; the text comes from a
+// The option files the build writes say what each module shows: the paragraphs of its
+// description.txt, after the line the settings window shows; the text comes from a
 // file of plain ASCII, as the file's declared encoding can hold.
 TEST(ModuleCommands, XscreensaverOptionsCarryTheModulesDescription) {
-  for (const char* module : {"tessmap", "bounce", "space", "ledwink"}) {
-    SCOPED_TRACE(module);
-    const std::string built =
-        dvtest::readFile(std::string(DV_BINARY_DIR) + "/xscreensaver/dormivue-" + module + ".xml");
-    const size_t start = built.find("<_description>\n");
+  for (const host::BuiltModule& module : host::builtModules) {
+    SCOPED_TRACE(module.name);
+    const std::string built = dvtest::readFile(std::string(DV_BINARY_DIR) +
+                                               "/xscreensaver/dormivue-" + module.name + ".xml");
+    const std::string opening = "<_description>\n";
+    const size_t start = built.find(opening);
     ASSERT_NE(start, std::string::npos) << built;
     const size_t end = built.find("  </_description>", start);
     EXPECT_GT(dvtest::lines(built.substr(start, end - start)).size(), 4u) << built;
+    const std::string description =
+        dvtest::readFile(std::string(DV_SOURCE_DIR) + "/" + module.name + "/description.txt");
+    const std::string paragraphs = description.substr(description.find("\n\n") + 2);
+    EXPECT_EQ(built.substr(start + opening.size(), paragraphs.size()), paragraphs) << built;
+    EXPECT_EQ(built.find(module.description), std::string::npos) << built;
   }
   ScratchFolder folder;
   const std::map<std::string, std::string> realModules{{"DORMIVUE_MODULE_PATH", DV_MODULE_DIR}};

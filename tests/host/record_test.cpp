@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "built_modules.h"
 #include "gif_reader.h"
 #include "program_run.h"
 #include "recorder/palette.h"
@@ -170,7 +171,8 @@ namespace {
 // and the module's together must repeat exactly, and the frames compressed on several
 // threads must land in the file as one thread writes them.
 TEST(Record, EverySaverModuleRecordsTheSameBytesTwiceAndOnAnyNumberOfThreads) {
-  for (const char* module : {"tessmap", "bounce", "space", "ledwink"}) {
+  for (const host::BuiltModule& built : host::builtModules) {
+    const char* module = built.name;
     SCOPED_TRACE(module);
     const std::string file = std::string(DV_MODULE_DIR) + "/" + module + ".so";
     if (!std::filesystem::exists(file)) continue;

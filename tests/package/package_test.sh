@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: built by CPack from this build tree into a
 # temporary folder, then its file list, its unpacked program, or lintian's verdict.
-# Usage: package_test.sh BUILD_DIR contents|lintian
+# Usage: package_test.sh BUILD_DIR contents|lintian MODULE... (the build's DV_MODULES)
 set -euo pipefail
 build=$1
 check=$2
+modules=("${@:3}")
+[ "${#modules[@]}" -gt 0 ] || { echo "usage: package_test.sh BUILD_DIR contents|lintian MODULE..."; exit 2; }
 skipped=77
 
 work=$(mktemp -d)
@@ -26,21 +28,14 @@ fail() {
 }
 
 check_contents() {
-  local expected="$work/expected" actual="$work/actual"
-  cat >"$expected" <<'LIST'
+  local expected="$work/expected" actual="$work/actual" module
+  {
+    cat <<'LIST'
 ./etc/xdg/autostart/dormivue-idle.desktop
 ./usr/bin/dormivue
-./usr/lib/dormivue/modules/bounce.so
-./usr/lib/dormivue/modules/ledwink.so
-./usr/lib/dormivue/modules/space.so
-./usr/lib/dormivue/modules/tessmap.so
 ./usr/lib/dormivue/platform/libdormivue-gtk-dialog.so
 ./usr/lib/dormivue/platform/libdormivue-platform.so
 ./usr/lib/systemd/user/dormivue-idle.service
-./usr/libexec/xscreensaver/dormivue-bounce
-./usr/libexec/xscreensaver/dormivue-ledwink
-./usr/libexec/xscreensaver/dormivue-space
-./usr/libexec/xscreensaver/dormivue-tessmap
 ./usr/share/applications/dormivue-settings.desktop
 ./usr/share/doc/dormivue/changelog.gz
 ./usr/share/doc/dormivue/copyright
@@ -49,13 +44,15 @@ check_contents() {
 ./usr/share/icons/hicolor/96x96/apps/dormivue-settings.png
 ./usr/share/lintian/overrides/dormivue
 ./usr/share/man/man1/dormivue.1.gz
-./usr/share/xscreensaver/config/dormivue-bounce.xml
-./usr/share/xscreensaver/config/dormivue-ledwink.xml
-./usr/share/xscreensaver/config/dormivue-space.xml
-./usr/share/xscreensaver/config/dormivue-tessmap.xml
 LIST
+    for module in "${modules[@]}"; do
+      echo "./usr/lib/dormivue/modules/$module.so"
+      echo "./usr/libexec/xscreensaver/dormivue-$module"
+      echo "./usr/share/xscreensaver/config/dormivue-$module.xml"
+    done
+  } | LC_ALL=C sort >"$expected"
   # Files only: a stray install (a test helper, a header) shows up as a difference.
-  dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort >"$actual"
+  dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | LC_ALL=C sort >"$actual"
   diff -u "$expected" "$actual" || fail "the package's files differ from the list above"
 
   local depends
@@ -72,11 +69,13 @@ LIST
   listing=$(env -u DORMIVUE_MODULE_PATH USER_INI="$work/profile.db" XDG_RUNTIME_DIR="$work/runtime" \
     XDG_CONFIG_HOME="$work/config" "$work/root/usr/bin/dormivue" list)
   echo "$listing"
-  for title in Tessmap Caromel Astrevo Ledwink; do
-    grep -q "\"$title\".*$work/root/usr/lib/dormivue/modules/" <<<"$listing" ||
-      fail "the unpacked dormivue list does not show $title from the unpacked tree"
+  # A title in quotes: the module was loaded, not only found.
+  for module in "${modules[@]}"; do
+    grep -q "^$module  *\"[^\"]*\" .* $work/root/usr/lib/dormivue/modules/$module.so\$" <<<"$listing" ||
+      fail "the unpacked dormivue list does not show $module loaded from the unpacked tree"
   done
-  [ "$(wc -l <<<"$listing")" -eq 4 ] || fail "dormivue list shows more than the four modules"
+  [ "$(wc -l <<<"$listing")" -eq "${#modules[@]}" ] ||
+    fail "dormivue list shows more than the build's ${#modules[@]} modules"
 
   check_gtk_plugin
 

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <vector>
 
+#include "built_modules.h"
 #include "module_fixture.h"
 #include "process_figures.h"
 
@@ -89,7 +91,13 @@ TEST_P(SaverSoak, EverySleepEndsAtItsDeadline) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, SaverSoak,
-                         ::testing::Values("tessmap", "bounce", "space", "ledwink"));
+std::vector<const char*> builtModuleNames() {
+  std::vector<const char*> names;
+  for (const host::BuiltModule& module : host::builtModules) names.push_back(module.name);
+  return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, SaverSoak, ::testing::ValuesIn(builtModuleNames()),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

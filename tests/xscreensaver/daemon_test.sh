@@ -4,10 +4,12 @@
 # and starts the next one at once) and is deactivated, and the daemon's verbose log
 # must show every exit as "exited normally with SIGTERM", no X error, and Ledwink
 # driving the real lights in every cycle.
-#   daemon_test.sh BUILD_DIR
+#   daemon_test.sh BUILD_DIR MODULE... (the build's DV_MODULES)
 # Exit 77 (skipped) where xscreensaver, Xvfb or setpriv is missing.
 set -u
 build=$(realpath "$1")
+modules=("${@:2}")
+[ "${#modules[@]}" -gt 0 ] || { echo "usage: daemon_test.sh BUILD_DIR MODULE..."; exit 2; }
 cycles=${DV_XSCREENSAVER_CYCLES:-20}
 bin="$build/bin"
 for tool in xscreensaver xscreensaver-command Xvfb xset; do
@@ -61,7 +63,6 @@ user_env=(env -i HOME="$home" DISPLAY="$display" PATH=/usr/bin:/bin
           XDG_RUNTIME_DIR="$home/runtime" USER_INI="$home/profile.db" SDL_AUDIODRIVER=dummy)
 command_() { "${as_user[@]}" "${user_env[@]}" xscreensaver-command "$@" >/dev/null 2>&1; }
 
-modules=(tessmap bounce space ledwink)
 write_settings() {  # $1: the module, the only line of the list and the one selected
   {
     echo "mode: one"
