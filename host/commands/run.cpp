@@ -229,6 +229,7 @@ bool RunSession::prepare(std::string& error) {
     error = "the real clock cannot be set";
     return false;
   }
+  if (options_.startTime) dv::setRealStartTime(*options_.startTime);
   if (!platform_.open(error)) return false;
   // Before the display: a field that the command line got wrong is a usage error
   // wherever the run would have shown. The values are stored once the window is up.
@@ -433,6 +434,10 @@ void addRunCommand(CLI::App& app, Options& options) {
       ->check(CLI::Range(1u, 86400u * 365));
   run->add_flag("--pacing", options.pacing, "ask the module for its pacing thread");
   run->add_option("--desktop", options.desktop, "PNG picture under the saver window");
+  run->add_option("--start-time", options.startTime,
+                  "milliseconds WinGetCurrentTime reads at the module's start (repeats its "
+                  "random figures)")
+      ->transform(decimalNumber());
   run->add_option("--trace", options.trace, "write the journal of platform calls to FILE");
   run->add_option("--leds", options.run.leds, "keyboard lights: simulated, x11, console or auto")
       ->check(CLI::IsMember({"simulated", "x11", "console", "auto"}))

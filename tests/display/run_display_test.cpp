@@ -250,6 +250,47 @@ TEST_F(RunOnDisplay, EachModuleShowsItsFirstFrames) {
   }
 }
 
+// The drawing calls of a journal with their arguments, without their times: what two runs
+// that drew the same have in common.
+std::vector<std::map<std::string, std::string>> drawingOf(const std::vector<JournalLine>& journal) {
+  static const std::set<std::string> drawing{"GpiSetColor", "GpiMove", "GpiLine", "WinFillRect"};
+  std::vector<std::map<std::string, std::string>> calls;
+  for (const JournalLine& line : journal) {
+    if (!drawing.count(line.op())) continue;
+    std::map<std::string, std::string> call = line.fields;
+    call.erase("t");
+    calls.push_back(std::move(call));
+  }
+  return calls;
+}
+
+// The modules pick their figures at random from the clock: with --start-time two runs
+// draw the same, however long each took to start; another start time draws others.
+TEST_F(RunOnDisplay, TheSameStartTimeDrawsTheSameFigures) {
+  for (const char* name : {"bounce", "space"}) {
+    const std::string module = std::string(DV_MODULE_DIR) + "/" + name + ".so";
+    SCOPED_TRACE(name);
+    std::vector<std::vector<std::map<std::string, std::string>>> runs;
+    for (const char* startTime : {"4242", "4242", "9999"}) {
+      const pid_t pid = start({module, "--seconds", "1", "--start-time", startTime});
+      const auto finished = finish(pid);
+      ASSERT_EQ(finished.exitCode, 0) << finished.err;
+      const auto journal = readJournal(trace_);
+      ASSERT_FALSE(journal.empty());
+      EXPECT_EQ(journal.front().fields.at("start"), startTime);
+      runs.push_back(drawingOf(journal));
+    }
+    // Real time: each run drew as many frames as its second allowed.
+    const size_t common = std::min({runs[0].size(), runs[1].size(), runs[2].size()});
+    ASSERT_GE(common, 10u);
+    runs[0].resize(common);
+    runs[1].resize(common);
+    runs[2].resize(common);
+    EXPECT_TRUE(runs[0] == runs[1]);
+    EXPECT_FALSE(runs[0] == runs[2]);
+  }
+}
+
 // A screen that changed faster than the refresh and then stood still is looked at
 // only while it changes: the one change after the pause must still reach the window.
 TEST_F(RunOnDisplay, AChangeAfterAFastBurstAndAPauseIsShown) {
