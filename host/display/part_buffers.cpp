@@ -100,7 +100,7 @@ void PartBuffers::copyFromShown(Buffer& to, const std::vector<PelArea>& runs) co
       const size_t at = static_cast<size_t>(run.top + row) * stride + run.left;
       std::copy_n(from.pixels + at, run.columns, to.pixels + at);
     }
-    to.black.noteSent(to.pixels, stride, run);
+    to.black.noteCopied(from.black, run);
   }
 }
 
