@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
-#include <queue>
-#include <tuple>
 
 namespace host::display {
 namespace {
@@ -32,46 +29,39 @@ std::vector<PelArea> coverWithBoxes(std::vector<PelArea> areas, size_t most) {
   std::erase_if(areas, [](const PelArea& a) { return a.columns <= 0 || a.rows <= 0; });
   most = std::max<size_t>(most, 1);
   if (areas.size() <= most) return areas;
-  std::sort(areas.begin(), areas.end(), [](const PelArea& a, const PelArea& b) {
+  const auto byTop = [](const PelArea& a, const PelArea& b) {
     return a.top != b.top ? a.top < b.top : a.left < b.left;
-  });
-  // The boxes left, as a list in that order; each join is taken from a heap of the
-  // neighbours' costs, where a join that a box's later change made stale is skipped.
-  const size_t n = areas.size();
-  std::vector<size_t> next(n);
-  std::vector<size_t> previous(n);
-  std::vector<uint32_t> version(n, 0);
-  for (size_t i = 0; i < n; ++i) {
-    next[i] = i + 1;
-    previous[i] = i - 1;  // wraps for the first, which has none
-  }
-  using Join = std::tuple<int64_t, size_t, uint32_t, uint32_t>;  // cost, left, versions
-  std::priority_queue<Join, std::vector<Join>, std::greater<>> joins;
-  const auto offer = [&](size_t left) {
-    const size_t right = next[left];
-    if (right >= n) return;
-    joins.emplace(joinCost(areas[left], areas[right]), left, version[left], version[right]);
   };
-  for (size_t i = 0; i + 1 < n; ++i) offer(i);
-  size_t left = n;
-  while (left > most && !joins.empty()) {
-    const auto [cost, at, leftVersion, rightVersion] = joins.top();
-    joins.pop();
-    const size_t right = next[at];
-    if (right >= n || version[at] != leftVersion || version[right] != rightVersion) continue;
-    areas[at] = joined(areas[at], areas[right]);
-    ++version[at];
-    version[right] = UINT32_MAX;  // gone
-    next[at] = next[right];
-    if (next[at] < n) previous[next[at]] = at;
-    --left;
-    offer(at);
-    if (previous[at] < n) offer(previous[at]);
+  if (!std::is_sorted(areas.begin(), areas.end(), byTop)) {
+    std::sort(areas.begin(), areas.end(), byTop);
   }
-  std::vector<PelArea> boxes;
-  boxes.reserve(left);
-  for (size_t i = 0; i < n; i = next[i]) boxes.push_back(areas[i]);
-  return boxes;
+  // Rounds of joins, each joining the cheapest half of the neighbour pairs (a box once
+  // a round), until few enough are left: a few hundred areas take some ten rounds.
+  std::vector<int64_t> cost;
+  std::vector<int64_t> ranked;
+  std::vector<PelArea> joinedAreas;
+  while (areas.size() > most) {
+    const size_t pairs = areas.size() - 1;
+    cost.resize(pairs);
+    for (size_t i = 0; i < pairs; ++i) cost[i] = joinCost(areas[i], areas[i + 1]);
+    size_t joins = std::min(areas.size() - most, std::max<size_t>(1, areas.size() / 4));
+    ranked = cost;
+    std::nth_element(ranked.begin(), ranked.begin() + static_cast<ptrdiff_t>(joins - 1),
+                     ranked.end());
+    const int64_t threshold = ranked[joins - 1];
+    joinedAreas.clear();
+    for (size_t i = 0; i < areas.size(); ++i) {
+      if (joins > 0 && i < pairs && cost[i] <= threshold) {
+        joinedAreas.push_back(joined(areas[i], areas[i + 1]));
+        --joins;
+        ++i;
+      } else {
+        joinedAreas.push_back(areas[i]);
+      }
+    }
+    areas.swap(joinedAreas);
+  }
+  return areas;
 }
 
 }  // namespace host::display

@@ -10,9 +10,9 @@
 
 namespace host::display {
 
-// At most `most` boxes (most >= 1) that together cover every area: areas are taken in
-// order of their tops, and the two neighbours whose joint box adds the fewest pels are
-// joined until few enough are left. Empty areas are dropped.
+// At most `most` boxes (most >= 1) that together cover every area: in order of their
+// tops, the neighbours whose joint box adds the fewest pels are joined, a quarter of
+// them a round, until few enough are left. Empty areas are dropped.
 std::vector<PelArea> coverWithBoxes(std::vector<PelArea> areas, size_t most);
 
 }  // namespace host::display
