@@ -116,6 +116,68 @@ TEST_F(ScreenTest, ACopyUnlessBlackIsLeftOutOnlyWhereEveryPelIsBlack) {
   EXPECT_EQ(out[48], untouched);
 }
 
+// Pels lent to the host hold the screen top row first; the drawing goes on there and,
+// once they are taken back, in the screen's own memory again, pel for pel the same.
+TEST_F(ScreenTest, LentPelsHoldTheScreenTopRowFirstUntilTakenBack) {
+  // Lines of every slope and direction, whole rows and parts of rows: what the drawing
+  // paths do with a row's place in memory.
+  const auto drawFigures = [&] {
+    const RECTL wholeRows{0, 3, width, 7};
+    WinFillRect(hps, &wholeRows, CLR_RED);
+    const RECTL part{5, 20, 9, 29};
+    WinFillRect(hps, &part, CLR_BLUE);
+    const RECTL corner{39, 29, 40, 30};
+    WinFillRect(hps, &corner, CLR_YELLOW);
+    for (const auto& [from, to] :
+         {std::pair{POINTL{0, 0}, POINTL{39, 29}}, std::pair{POINTL{39, 0}, POINTL{0, 29}},
+          std::pair{POINTL{2, 28}, POINTL{30, 25}}, std::pair{POINTL{12, 2}, POINTL{14, 27}},
+          std::pair{POINTL{20, 1}, POINTL{20, 28}}}) {
+      line(from, to, CLR_GREEN);
+    }
+  };
+  drawFigures();
+  dv::Picture drawnAtHome;
+  dv::copyScreen(drawnAtHome);
+  blank();
+  const RECTL mark{1, 0, 2, 1};
+  WinFillRect(hps, &mark, CLR_WHITE);
+  std::vector<uint32_t> lent(static_cast<size_t>(width) * height, 0xABCDEF);
+  EXPECT_FALSE(dv::lendScreenPels(lent.data(), width - 1, height)) << "not the screen's size";
+  EXPECT_FALSE(dv::lendScreenPels(nullptr, width, height));
+  EXPECT_FALSE(dv::screenPelsLentTo(lent.data()));
+  ASSERT_TRUE(dv::lendScreenPels(lent.data(), width, height));
+  EXPECT_TRUE(dv::screenPelsLentTo(lent.data()));
+  EXPECT_EQ(lent[static_cast<size_t>(height - 1) * width + 1], 0xFFFFFFu) << "moved as it was";
+  EXPECT_EQ(lent[0], 0u);
+  blank();
+  drawFigures();
+  EXPECT_EQ(lent, drawnAtHome.rgb);
+  dv::Picture drawnLent;
+  dv::copyScreen(drawnLent);
+  EXPECT_EQ(drawnLent.rgb, drawnAtHome.rgb);
+  std::vector<uint32_t> corner(1);
+  dv::copyScreenRect(RECTL{39, 29, 40, 30}, corner.data(), 1);
+  EXPECT_EQ(corner[0], dv::readPixel(39, 29));
+  dv::takeScreenPelsBack(nullptr);  // not lent: nothing
+  EXPECT_TRUE(dv::screenPelsLentTo(lent.data()));
+  dv::takeScreenPelsBack(lent.data());
+  EXPECT_FALSE(dv::screenPelsLentTo(lent.data()));
+  std::fill(lent.begin(), lent.end(), 0xABCDEF);
+  dv::Picture back;
+  dv::copyScreen(back);
+  EXPECT_EQ(back.rgb, drawnAtHome.rgb) << "taken back as they were";
+  WinFillRect(hps, &mark, CLR_WHITE);
+  EXPECT_EQ(lent[static_cast<size_t>(height - 1) * width + 1], 0xABCDEFu) << "no longer drawn into";
+  // A new size ends a lending: the screen draws into memory of its own again.
+  ASSERT_TRUE(dv::lendScreenPels(lent.data(), width, height));
+  ASSERT_TRUE(dv::setScreenSize(width, height));
+  EXPECT_FALSE(dv::screenPelsLentTo(lent.data()));
+  std::fill(lent.begin(), lent.end(), 0xABCDEF);
+  WinFillRect(hps, &mark, CLR_WHITE);
+  EXPECT_EQ(dv::readPixel(1, 0), 0xFFFFFFu);
+  EXPECT_EQ(lent[static_cast<size_t>(height - 1) * width + 1], 0xABCDEFu);
+}
+
 TEST_F(ScreenTest, PresentationSpacesAreSeparate) {
   const HPS other = dv::openScreenPresentationSpace();
   ASSERT_NE(other, hps);

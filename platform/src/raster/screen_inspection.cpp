@@ -55,6 +55,16 @@ void copyScreenRects(std::vector<ScreenCopy>& copies, size_t outStride) {
   raster::Surface::screen().copyRects(copies, outStride);
 }
 
+bool lendScreenPels(uint32_t* topRowFirst, int32_t width, int32_t height) {
+  return raster::Surface::screen().lendPels(topRowFirst, width, height);
+}
+void takeScreenPelsBack(const uint32_t* topRowFirst) {
+  raster::Surface::screen().takePelsBack(topRowFirst);
+}
+bool screenPelsLentTo(const uint32_t* topRowFirst) {
+  return raster::Surface::screen().pelsLentTo(topRowFirst);
+}
+
 std::vector<RECTL> takeDirtyRects() {
   return raster::Surface::screen().takeDirtyRects();
 }
