@@ -82,13 +82,13 @@ bool checkServableSize(int32_t width, int32_t height, std::string& error) {
   return true;
 }
 
-std::optional<dv::Picture> captureUnderWindow(const display::DisplayTarget& target,
-                                              const display::SaverWindow& window,
-                                              std::string& error) {
-  if (target.kind == TargetKind::foreignWindow)
-    return display::captureWindow(target.windowId, error);
+bool paintUnderWindow(const display::DisplayTarget& target, const display::SaverWindow& window,
+                      std::string& error) {
+  if (target.kind == TargetKind::foreignWindow) {
+    return display::paintWindowOnScreen(target.windowId, "screen", error);
+  }
   const display::WindowPlacement p = window.placement();
-  return display::captureRootArea({p.x, p.y, p.width, p.height}, error);
+  return display::paintRootAreaOnScreen({p.x, p.y, p.width, p.height}, "screen", error);
 }
 
 bool setDesktopFromFile(const std::string& file, std::string& error) {
@@ -120,8 +120,8 @@ std::optional<Desktop> setUpDesktop(const Options& options, const display::Displ
   std::optional<dv::Picture> captured;
   if (wayland != nullptr) {
     captured = wayland->takeDesktopCopy();
-  } else if (window != nullptr) {
-    captured = captureUnderWindow(target, *window, why);
+  } else if (window != nullptr && paintUnderWindow(target, *window, why)) {
+    return Desktop::screen;
   }
   if (captured) {
     dv::setDesktopPicture(std::move(*captured), "screen");

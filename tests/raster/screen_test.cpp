@@ -178,6 +178,41 @@ TEST_F(ScreenTest, LentPelsHoldTheScreenTopRowFirstUntilTakenBack) {
   EXPECT_EQ(lent[static_cast<size_t>(height - 1) * width + 1], 0xABCDEFu);
 }
 
+// Rows of a desktop of the screen's size go straight on it, the first row at the top,
+// lent pels or not; nothing of them is kept for a later repaint.
+TEST_F(ScreenTest, DesktopRowsGoOnTheScreenTopRowFirstAndNoPictureIsKept) {
+  const std::vector<uint32_t> red(static_cast<size_t>(width) * 2, 0xFFFF0000);  // top byte: dropped
+  const std::vector<uint32_t> blue(static_cast<size_t>(width), 0x0000FF);
+  EXPECT_FALSE(dv::paintDesktopRows("off", height - 1, 2, red.data())) << "past the bottom";
+  EXPECT_FALSE(dv::paintDesktopRows("off", -1, 1, blue.data()));
+  EXPECT_FALSE(dv::paintDesktopRows("off", 0, 0, blue.data()));
+  EXPECT_EQ(dv::readPixel(0, height - 1), 0u) << "nothing painted";
+  ASSERT_TRUE(dv::paintDesktopRows("captured", 0, 2, red.data()));
+  EXPECT_EQ(dv::desktopName(), "captured");
+  EXPECT_EQ(dv::readPixel(0, height - 1), 0xFF0000u);
+  EXPECT_EQ(dv::readPixel(width - 1, height - 2), 0xFF0000u);
+  EXPECT_EQ(dv::readPixel(0, height - 3), 0u);
+  const auto dirty = dv::takeDirtyRects();
+  ASSERT_FALSE(dirty.empty());
+  EXPECT_EQ(dirty.front().yTop, height) << "the rows painted are to be shown";
+  std::vector<uint32_t> lent(static_cast<size_t>(width) * height, 0);
+  ASSERT_TRUE(dv::lendScreenPels(lent.data(), width, height));
+  ASSERT_TRUE(dv::paintDesktopRows("captured", height - 1, 1, blue.data()));
+  EXPECT_EQ(lent[static_cast<size_t>(height - 1) * width], 0x0000FFu) << "the bottom row";
+  dv::takeScreenPelsBack(lent.data());
+  // A new size repaints: the built-in desktop, as after releaseDesktopPicture.
+  dv::Picture builtin;
+  {
+    dv::useBuiltinDesktop();
+    dv::copyScreen(builtin);
+    ASSERT_TRUE(dv::paintDesktopRows("captured", 0, 2, red.data()));
+  }
+  ASSERT_TRUE(dv::setScreenSize(width, height));
+  dv::Picture repainted;
+  dv::copyScreen(repainted);
+  EXPECT_EQ(repainted.rgb, builtin.rgb);
+}
+
 TEST_F(ScreenTest, PresentationSpacesAreSeparate) {
   const HPS other = dv::openScreenPresentationSpace();
   ASSERT_NE(other, hps);

@@ -33,6 +33,9 @@ void releaseDesktopPicture() {
 void useBuiltinDesktop() {
   raster::Surface::screen().useBuiltinDesktop();
 }
+bool paintDesktopRows(const std::string& name, int32_t top, int32_t rows, const uint32_t* pels) {
+  return raster::Surface::screen().paintDesktopRows(name, top, rows, pels);
+}
 std::string desktopName() {
   return raster::Surface::screen().desktopName();
 }

@@ -87,6 +87,22 @@ void Surface::releaseDesktopPicture() {
   picture_.reset();
 }
 
+bool Surface::paintDesktopRows(const std::string& name, int32_t top, int32_t rows,
+                               const uint32_t* pels) {
+  std::lock_guard guard(mutex_);
+  if (pels == nullptr || rows <= 0 || top < 0 || top > height_ - rows) return false;
+  picture_.reset();
+  pictureName_ = name;
+  const size_t rowPels = static_cast<size_t>(width_);
+  for (int32_t r = 0; r < rows; ++r) {
+    const uint32_t* from = pels + static_cast<size_t>(r) * rowPels;
+    uint32_t* to = base_ + static_cast<int64_t>(height_ - 1 - top - r) * stride_;
+    std::transform(from, from + width_, to, [](uint32_t p) { return p & 0xFFFFFFu; });
+  }
+  dirty_.add(RECTL{0, height_ - top - rows, width_, height_ - top});
+  return true;
+}
+
 std::string Surface::desktopName() const {
   std::lock_guard guard(mutex_);
   return pictureName_;

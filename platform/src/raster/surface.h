@@ -34,6 +34,7 @@ class Surface {
   // Lets the picture go once it is painted; later repaints paint the built-in desktop.
   void releaseDesktopPicture();
   void useBuiltinDesktop();
+  bool paintDesktopRows(const std::string& name, int32_t top, int32_t rows, const uint32_t* pels);
   std::string desktopName() const;
   // Paints the desktop over everything and forgets earlier dirty areas.
   void repaintDesktop();

@@ -25,6 +25,12 @@ DV_API void setDesktopPicture(Picture&& picture, const std::string& name);
 // full-screen copy); a later repaint (resize, reset) paints the built-in desktop.
 DV_API void releaseDesktopPicture();
 DV_API void useBuiltinDesktop();
+// Paints rows top.. top + rows - 1 (y down) of a desktop of the screen's own size straight
+// on the screen, width pels a row, and calls the desktop name: no picture of it is kept,
+// so that a later repaint paints the built-in desktop, as after releaseDesktopPicture.
+// False, with nothing painted, where the rows lie off the screen.
+DV_API bool paintDesktopRows(const std::string& name, int32_t top, int32_t rows,
+                             const uint32_t* pels);
 // The RGB value (0x00RRGGBB) of a colour index of the default colour table
 // (CLR_WHITE .. CLR_PALEGRAY); nothing for any other index.
 DV_API std::optional<uint32_t> defaultColourOf(LONG index);
