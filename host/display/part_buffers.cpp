@@ -92,6 +92,8 @@ std::vector<PelArea> PartBuffers::fill(int index) {
 
 // Unchanged since the shown buffer's fill: that buffer holds what the screen does.
 void PartBuffers::copyFromShown(Buffer& to, const std::vector<PelArea>& runs) const {
+  // Nothing is taken from a buffer when none was shown yet.
+  if (runs.empty()) return;
   const Buffer& from = buffers_[shown_];
   const size_t stride = static_cast<size_t>(part_.columns);
   for (const PelArea& run : runs) {
