@@ -214,6 +214,10 @@ measure_beside() {
   "$@" >/dev/null 2>"$work/peer-stderr" &
   local client=$!
   sleep "$PEER_FROM"
+  if ! kill -0 "$client" 2>/dev/null; then
+    echo "figures.sh: $* ended within $PEER_FROM s: $(tail -n 3 "$work/peer-stderr")" >&2
+    return 1
+  fi
   local c0 s0 cw0 sw0 c1 s1 cw1 sw1 rss
   c0=$(run_nanos_of "$client")
   s0=$(run_nanos_of "$server")
