@@ -1,11 +1,14 @@
 #!/bin/bash
-# Builds the release preset and measures the figures the README quotes: real-time
-# frame rates, SAVER_STOP latency, headless recording speed and the Google Benchmark
-# medians. Every figure is the median of REPS runs (the machine may be shared).
+# Builds the release preset and measures the figures docs/performance.md quotes:
+# real-time frame rates, SAVER_STOP latency, headless recording speed, the Google
+# Benchmark medians, the cost on a display beside XScreenSaver's hacks and on Wayland.
+# Every figure is the median of REPS runs or rounds (the machine may be shared).
 #   bench/figures.sh                 all of it
 #   REPS=5 RATE_SECONDS=20 bench/figures.sh
-#   bench/figures.sh rate stop       only some sections (rate, stop, record, micro, peers)
+#   bench/figures.sh rate stop       only some sections (rate, stop, record, micro, peers,
+#                                    wayland)
 #   PEER_ROUNDS=5 PEER_MODULES=bounce bench/figures.sh peers
+#   WAYLAND_ROUNDS=5 WAYLAND_MODULES=space bench/figures.sh wayland
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -15,11 +18,11 @@ REPS=${REPS:-3}
 RATE_SECONDS=${RATE_SECONDS:-10}
 JOBS=${JOBS:-6}
 sections=("$@")
-[ ${#sections[@]} -eq 0 ] && sections=(rate stop record micro peers)
+[ ${#sections[@]} -eq 0 ] && sections=(rate stop record micro peers wayland)
 for section in "${sections[@]}"; do
   case $section in
-    rate | stop | record | micro | peers) ;;
-    *) echo "unknown section $section (rate, stop, record, micro, peers)" >&2; exit 2 ;;
+    rate | stop | record | micro | peers | wayland) ;;
+    *) echo "unknown section $section (rate, stop, record, micro, peers, wayland)" >&2; exit 2 ;;
   esac
 done
 
@@ -32,7 +35,8 @@ export DORMIVUE_MODULE_PATH=$PWD/$build/modules
 
 work=$(mktemp -d)
 xvfb=
-trap '[ -n "$xvfb" ] && stop_xvfb "$xvfb"; rm -rf "$work"' EXIT
+sway=
+trap '[ -n "$xvfb" ] && stop_xvfb "$xvfb"; [ -n "$sway" ] && stop_xvfb "$sway"; rm -rf "$work"' EXIT
 # The recorder reads and writes a profile: a fresh one, never the user's.
 export USER_INI=$work/profile.db
 mkdir -m 700 "$work/runtime"
@@ -181,15 +185,17 @@ micro_section() {
 }
 
 # ---- on a display, side by side with the nearest XScreenSaver hacks ---------------
-# One Xvfb at 1920x1080 for every run; CPU is what the client and the X server used
+# One server at 1920x1080 for every run; CPU is what the client and the server used
 # between PEER_FROM and PEER_TO seconds after the start, in % of one core, from the
-# kernel's run-time counters (nanoseconds, every thread). A module and its peer run one
-# after the other, PEER_ROUNDS times: bounce picks its figures at random on every start,
-# so that only the means of several rounds compare.
+# kernel's run-time counters (nanoseconds, every thread). The runs to compare alternate,
+# PEER_ROUNDS rounds of them, so that a change in the machine's load falls on both; each
+# round gives a ratio and the table shows the rounds' median. The modules run with one
+# --start-time, so that bounce and space draw the same figures in every round.
 PEER_FROM=${PEER_FROM:-5}
-PEER_TO=${PEER_TO:-25}
+PEER_TO=${PEER_TO:-20}
 PEER_ROUNDS=${PEER_ROUNDS:-3}
 PEER_MODULES=${PEER_MODULES:-bounce space tessmap ledwink}  # some of them only
+PEER_START_TIME=${PEER_START_TIME:-1000000}
 hacks=/usr/libexec/xscreensaver
 peer_cases=("bounce|speed 2|qix" "space|speed 4|wormhole" "tessmap||tessellimage" "ledwink|a black screen|")
 
@@ -200,22 +206,28 @@ wakeups_of() {
 }
 peak_rss_kb() { sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\).*/\1/p' "/proc/$1/status" 2>/dev/null; }
 
-# Runs "$@" on the display and prints "client_percent server_percent peak_rss_kb
-# client_wakeups_per_second server_wakeups_per_second".
-measure_on_display() {
+# Runs "$@" beside the server SERVER_PID and prints "client_percent server_percent
+# peak_rss_kb client_wakeups_per_second server_wakeups_per_second".
+measure_beside() {
+  local server=$1
+  shift
   "$@" >/dev/null 2>"$work/peer-stderr" &
   local client=$!
   sleep "$PEER_FROM"
+  if ! kill -0 "$client" 2>/dev/null; then
+    echo "figures.sh: $* ended within $PEER_FROM s: $(tail -n 3 "$work/peer-stderr")" >&2
+    return 1
+  fi
   local c0 s0 cw0 sw0 c1 s1 cw1 sw1 rss
   c0=$(run_nanos_of "$client")
-  s0=$(run_nanos_of "$xvfb")
+  s0=$(run_nanos_of "$server")
   cw0=$(wakeups_of "$client")
-  sw0=$(wakeups_of "$xvfb")
+  sw0=$(wakeups_of "$server")
   sleep $((PEER_TO - PEER_FROM))
   c1=$(run_nanos_of "$client")
-  s1=$(run_nanos_of "$xvfb")
+  s1=$(run_nanos_of "$server")
   cw1=$(wakeups_of "$client")
-  sw1=$(wakeups_of "$xvfb")
+  sw1=$(wakeups_of "$server")
   rss=$(peak_rss_kb "$client")
   kill -TERM "$client" 2>/dev/null || true
   wait "$client" 2>/dev/null || true
@@ -224,28 +236,50 @@ measure_on_display() {
       c / 1e7 / span, s / 1e7 / span, rss, cw / span, sw / span }'
 }
 
-# The mean of each column of the lines of a file of numbers.
-column_means() { awk '{ for (i = 1; i <= NF; i++) sum[i] += $i } END {
-  for (i = 1; i <= NF; i++) printf "%s%.3f", (i > 1 ? " " : ""), sum[i] / NR; print "" }' "$1"; }
+# The median of each column of the lines of a file of numbers.
+column_medians() {
+  local columns i
+  columns=$(head -n 1 "$1" | wc -w)
+  for i in $(seq "$columns"); do
+    awk -v i="$i" '{ print $i }' "$1" | median
+  done | paste -sd' '
+}
 # Every round's total, for the table: "1.10, 1.35, 1.20".
 round_totals() { awk '{ printf "%s%.2f", (NR > 1 ? ", " : ""), $1 + $2 } END { print "" }' "$1"; }
+# Each round's ratio of the totals of two files, one line each.
+round_ratios() {
+  paste -d' ' "$1" "$2" | awk -v half="$(head -n 1 "$1" | wc -w)" '{
+    own = $1 + $2; other = $(half + 1) + $(half + 2);
+    if (other > 0) printf "%.3f\n", own / other }'
+}
+ratio_text() {  # median ratio (rounds)
+  local ratios=$1
+  [ -s "$ratios" ] || { echo "—"; return; }
+  printf '%.2fx (%s)' "$(median <"$ratios")" "$(awk '{ printf "%s%.2f", (NR > 1 ? ", " : ""), $1 }' \
+    "$ratios")"
+}
 
-peers_section() {
-  command -v Xvfb >/dev/null || { echo "(peers: no Xvfb)"; return; }
+start_xvfb() {
   Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
   xvfb=$!
   local tries=0
   while [ ! -s "$work/display" ] && [ $tries -lt 50 ]; do sleep 0.1; tries=$((tries + 1)); done
-  export DISPLAY=:$(cat "$work/display")
+  DISPLAY=:$(cat "$work/display")
+  export DISPLAY
+}
+
+peers_section() {
+  command -v Xvfb >/dev/null || { echo "(peers: no Xvfb)"; return; }
+  start_xvfb
   # The hacks read ~/.xscreensaver: a private home, never the user's.
   mkdir -p "$work/home"
   echo
   echo "### On a display: dormivue and the nearest XScreenSaver hacks (Xvfb 1920x1080," \
-    "CPU from $PEER_FROM s to $PEER_TO s in % of one core, client + X server, means of" \
-    "$PEER_ROUNDS rounds; peak RSS; wake-ups a second, client + X server)"
+    "CPU from $PEER_FROM s to $PEER_TO s in % of one core, client + X server, medians of" \
+    "$PEER_ROUNDS alternating rounds; peak RSS; wake-ups a second, client + X server)"
   echo
   echo "| run | dormivue | X server | total (rounds) | RSS | wake-ups/s | peer (\`-root\`) |" \
-    "peer total (rounds) | ratio | peer RSS | peer wake-ups/s |"
+    "peer total (rounds) | ratio (rounds) | peer RSS | peer wake-ups/s |"
   echo "|---|---|---|---|---|---|---|---|---|---|---|"
   local entry module label peer
   for entry in "${peer_cases[@]}"; do
@@ -256,20 +290,22 @@ peers_section() {
     : >"$work/own"
     : >"$work/peer"
     for _ in $(seq "$PEER_ROUNDS"); do
-      measure_on_display "$dormivue" run "$module" >>"$work/own"
-      [ -n "$hasPeer" ] && HOME=$work/home measure_on_display "$hacks/$peer" -root >>"$work/peer"
+      measure_beside "$xvfb" "$dormivue" run "$module" --start-time "$PEER_START_TIME" \
+        >>"$work/own"
+      [ -n "$hasPeer" ] && HOME=$work/home measure_beside "$xvfb" "$hacks/$peer" -root >>"$work/peer"
     done
     local client server rss cw sw
-    read -r client server rss cw sw <<<"$(column_means "$work/own")"
+    read -r client server rss cw sw <<<"$(column_medians "$work/own")"
     local total
     total=$(awk "BEGIN { print $client + $server }")
     local peerText="—" peerTotal="—" ratio="—" peerRss="—" peerWakeups="—"
     if [ -n "$hasPeer" ]; then
       local pc ps pr pcw psw
-      read -r pc ps pr pcw psw <<<"$(column_means "$work/peer")"
+      read -r pc ps pr pcw psw <<<"$(column_medians "$work/peer")"
       peerTotal=$(awk "BEGIN { printf \"%.2f%%\", $pc + $ps }")" ($(round_totals "$work/peer"))"
       peerText="$peer: $(printf '%.2f%% + %.2f%%' "$pc" "$ps")"
-      ratio=$(awk "BEGIN { t = $pc + $ps; if (t > 0) printf \"%.2fx\", $total / t; else print \"—\" }")
+      round_ratios "$work/own" "$work/peer" >"$work/ratios"
+      ratio=$(ratio_text "$work/ratios")
       peerRss=$(awk "BEGIN { printf \"%.1f MiB\", $pr / 1024 }")
       peerWakeups=$(printf '%.0f + %.0f' "$pcw" "$psw")
     fi
@@ -283,6 +319,103 @@ peers_section() {
   unset DISPLAY
   sleep_floor_table
   record_cores_table
+}
+
+# ---- the same modules on X11 and on Wayland ---------------------------------------
+# An Xvfb and a headless sway (pixman, no input devices, one 1920x1080 output with a
+# background client, as a desktop has), both at 1920x1080; each module runs on one and
+# then on the other, WAYLAND_ROUNDS times. Server CPU is Xvfb's or sway's. sway refuses
+# to run as root: as root, sway and every run of this section (X11's too, alike) run as
+# nobody, in folders of their own.
+WAYLAND_ROUNDS=${WAYLAND_ROUNDS:-$PEER_ROUNDS}
+WAYLAND_MODULES=${WAYLAND_MODULES:-bounce space}
+sway=
+as_client=()
+
+start_sway() {
+  local folder=$work/sway
+  mkdir -p "$folder/runtime" "$folder/client"
+  chmod 700 "$folder/runtime" "$folder/client"
+  if [ "$(id -u)" -eq 0 ]; then
+    as_client=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    chmod 711 "$work" "$folder"
+    chown nobody:nogroup "$folder/runtime" "$folder/client"
+  fi
+  printf '%s\n' "xwayland disable" "output HEADLESS-1 mode 1920x1080 position 0 0" \
+    "output * bg #405060 solid_color" >"$folder/config"
+  chmod 644 "$folder/config"
+  env -i PATH="$PATH" HOME="$folder/client" XDG_RUNTIME_DIR="$folder/runtime" \
+    WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=1 \
+    "${as_client[@]}" sway -c "$folder/config" >"$folder/log" 2>&1 &
+  sway=$!
+  local tries=0 socket=
+  while [ -z "$socket" ] && [ $tries -lt 100 ] && kill -0 "$sway" 2>/dev/null; do
+    sleep 0.1
+    tries=$((tries + 1))
+    socket=$(find "$folder/runtime" -maxdepth 1 -type s -name 'wayland-*' -printf '%f\n' | head -n 1)
+  done
+  wayland_display=$socket
+  # The background client paints a moment after the socket appears.
+  sleep 2
+}
+
+# A run of the section, in the background of measure_beside (exec keeps its process
+# number): the client user's environment, on X11 or on sway.
+on_x11() {
+  exec env -i PATH="$PATH" HOME="$work/sway/client" USER_INI="$work/sway/client/x11.db" \
+    XDG_RUNTIME_DIR="$work/sway/client" DISPLAY="$DISPLAY" SDL_AUDIODRIVER=dummy \
+    DORMIVUE_MODULE_PATH="$DORMIVUE_MODULE_PATH" "${as_client[@]}" "$@"
+}
+on_sway() {
+  exec env -i PATH="$PATH" HOME="$work/sway/client" USER_INI="$work/sway/client/sway.db" \
+    XDG_RUNTIME_DIR="$work/sway/runtime" WAYLAND_DISPLAY="$wayland_display" \
+    DORMIVUE_MODULE_PATH="$DORMIVUE_MODULE_PATH" "${as_client[@]}" "$@"
+}
+
+wayland_section() {
+  if ! command -v Xvfb >/dev/null || ! command -v sway >/dev/null; then
+    echo "(wayland: needs Xvfb and sway)"
+    return
+  fi
+  start_xvfb
+  start_sway
+  if [ -z "$wayland_display" ]; then
+    echo "(wayland: sway did not start: $(tail -n 3 "$work/sway/log"))"
+    return
+  fi
+  echo
+  echo "### X11 and Wayland: Xvfb and headless sway (pixman), 1920x1080, CPU from $PEER_FROM s" \
+    "to $PEER_TO s in % of one core, client + server, medians of $WAYLAND_ROUNDS alternating" \
+    "rounds; peak RSS"
+  echo
+  echo "| run | X11: dormivue + Xvfb | total (rounds) | RSS | Wayland: dormivue + sway |" \
+    "total (rounds) | RSS | Wayland / X11 (rounds) |"
+  echo "|---|---|---|---|---|---|---|---|"
+  local module
+  for module in $WAYLAND_MODULES; do
+    : >"$work/x11"
+    : >"$work/wayland"
+    for _ in $(seq "$WAYLAND_ROUNDS"); do
+      measure_beside "$xvfb" on_x11 "$dormivue" run "$module" --start-time "$PEER_START_TIME" \
+        >>"$work/x11"
+      measure_beside "$sway" on_sway "$dormivue" run "$module" --start-time "$PEER_START_TIME" \
+        >>"$work/wayland"
+    done
+    local xc xs xr wc ws wr
+    read -r xc xs xr _ _ <<<"$(column_medians "$work/x11")"
+    read -r wc ws wr _ _ <<<"$(column_medians "$work/wayland")"
+    round_ratios "$work/wayland" "$work/x11" >"$work/ratios"
+    printf '| `run %s` | %.2f%% + %.2f%% | %.2f%% (%s) | %.1f MiB | %.2f%% + %.2f%% | %.2f%% (%s) | %.1f MiB | %s |\n' \
+      "$module" "$xc" "$xs" "$(awk "BEGIN { print $xc + $xs }")" "$(round_totals "$work/x11")" \
+      "$(awk "BEGIN { print $xr / 1024 }")" "$wc" "$ws" "$(awk "BEGIN { print $wc + $ws }")" \
+      "$(round_totals "$work/wayland")" "$(awk "BEGIN { print $wr / 1024 }")" \
+      "$(ratio_text "$work/ratios")"
+  done
+  stop_xvfb "$xvfb"
+  xvfb=
+  stop_xvfb "$sway"
+  sway=
+  unset DISPLAY
 }
 
 # The floor under those figures: a thread that only sleeps, as the modules' drawing
@@ -346,5 +479,6 @@ wanted stop && stop_section
 wanted record && record_section
 wanted micro && micro_section
 wanted peers && peers_section
+wanted wayland && wayland_section
 echo
 machine

@@ -82,13 +82,13 @@ bool checkServableSize(int32_t width, int32_t height, std::string& error) {
   return true;
 }
 
-std::optional<dv::Picture> captureUnderWindow(const display::DisplayTarget& target,
-                                              const display::SaverWindow& window,
-                                              std::string& error) {
-  if (target.kind == TargetKind::foreignWindow)
-    return display::captureWindow(target.windowId, error);
+bool paintUnderWindow(const display::DisplayTarget& target, const display::SaverWindow& window,
+                      std::string& error) {
+  if (target.kind == TargetKind::foreignWindow) {
+    return display::paintWindowOnScreen(target.windowId, "screen", error);
+  }
   const display::WindowPlacement p = window.placement();
-  return display::captureRootArea({p.x, p.y, p.width, p.height}, error);
+  return display::paintRootAreaOnScreen({p.x, p.y, p.width, p.height}, "screen", error);
 }
 
 bool setDesktopFromFile(const std::string& file, std::string& error) {
@@ -120,8 +120,8 @@ std::optional<Desktop> setUpDesktop(const Options& options, const display::Displ
   std::optional<dv::Picture> captured;
   if (wayland != nullptr) {
     captured = wayland->takeDesktopCopy();
-  } else if (window != nullptr) {
-    captured = captureUnderWindow(target, *window, why);
+  } else if (window != nullptr && paintUnderWindow(target, *window, why)) {
+    return Desktop::screen;
   }
   if (captured) {
     dv::setDesktopPicture(std::move(*captured), "screen");
@@ -229,6 +229,7 @@ bool RunSession::prepare(std::string& error) {
     error = "the real clock cannot be set";
     return false;
   }
+  if (options_.startTime) dv::setRealStartTime(*options_.startTime);
   if (!platform_.open(error)) return false;
   // Before the display: a field that the command line got wrong is a usage error
   // wherever the run would have shown. The values are stored once the window is up.
@@ -433,6 +434,10 @@ void addRunCommand(CLI::App& app, Options& options) {
       ->check(CLI::Range(1u, 86400u * 365));
   run->add_flag("--pacing", options.pacing, "ask the module for its pacing thread");
   run->add_option("--desktop", options.desktop, "PNG picture under the saver window");
+  run->add_option("--start-time", options.startTime,
+                  "milliseconds WinGetCurrentTime reads at the module's start (repeats its "
+                  "random figures)")
+      ->transform(decimalNumber());
   run->add_option("--trace", options.trace, "write the journal of platform calls to FILE");
   run->add_option("--leds", options.run.leds, "keyboard lights: simulated, x11, console or auto")
       ->check(CLI::IsMember({"simulated", "x11", "console", "auto"}))

@@ -35,14 +35,4 @@ RECTL screenRectOf(const PelArea& area, int32_t screenHeight) {
                screenHeight - area.top};
 }
 
-RECTL boundingBox(const std::vector<RECTL>& rects) {
-  if (rects.empty()) return RECTL{0, 0, 0, 0};
-  RECTL box = rects.front();
-  for (const RECTL& r : rects) {
-    box = RECTL{std::min(box.xLeft, r.xLeft), std::min(box.yBottom, r.yBottom),
-                std::max(box.xRight, r.xRight), std::max(box.yTop, r.yTop)};
-  }
-  return box;
-}
-
 }  // namespace host::display

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "dormivue/types.h"
 
@@ -34,8 +33,5 @@ std::optional<SurfaceArea> screenAreaOnPart(const RECTL& dirty, int32_t screenWi
 
 // The platform screen's rectangle (y up) that a window's area shows.
 RECTL screenRectOf(const PelArea& area, int32_t screenHeight);
-
-// The smallest rectangle holding all of them (none: an empty one).
-RECTL boundingBox(const std::vector<RECTL>& rects);
 
 }  // namespace host::display

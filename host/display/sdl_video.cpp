@@ -24,6 +24,9 @@ void setSaverHints(SessionKind session) {
   // The saver is itself what the screen saver runs; SDL must not hold it off.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // SDL drops a click that comes within a few milliseconds of the window taking the
+  // focus; a click as the saver appears must stop it like any other.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (session == SessionKind::wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
 }
 

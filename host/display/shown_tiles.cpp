@@ -71,4 +71,13 @@ void ShownTiles::noteSent(const uint32_t* image, size_t stride, const Area& area
   });
 }
 
+void ShownTiles::noteCopied(const ShownTiles& other, const Area& area) {
+  eachTile(area, [&](int32_t column, int32_t row) {
+    const size_t tile = indexOf(column, row);
+    const uint64_t bit = uint64_t{1} << (tile % 64);
+    black_[tile / 64] = (black_[tile / 64] & ~bit) | (other.black_[tile / 64] & bit);
+    return true;
+  });
+}
+
 }  // namespace host::display

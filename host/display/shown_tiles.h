@@ -26,6 +26,9 @@ class ShownTiles {
   bool shownBlack(const Area& area) const;
   // The area is being sent: its tiles show what the image holds.
   void noteSent(const uint32_t* image, size_t stride, const Area& area);
+  // The area's tiles were copied whole from an image that `other` describes (of the
+  // same size): they are known as there.
+  void noteCopied(const ShownTiles& other, const Area& area);
 
  private:
   static constexpr int32_t shift = 2;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "display/damage_cover.h"
 #include "display/wayland_connection.h"
 #include "dormivue/host/screen.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -14,15 +15,9 @@
 namespace host::display {
 namespace {
 
-// Beyond this many changes one copy of their bounding box is cheaper. The screen
-// reports small tiles, so a frame of scattered changes brings hundreds; their bounding
-// box would cover most of the part.
-constexpr size_t mergeAbove = 4096;
-
-void addChange(std::vector<RECTL>& list, const RECTL& change) {
-  list.push_back(change);
-  if (list.size() > mergeAbove) list = {boundingBox(list)};
-}
+// wlroots repaints the bounding box of a frame's damage once it brings more than about
+// fifteen rectangles; a star field's frame brings dozens, far apart.
+constexpr size_t mostDamageBoxes = 10;
 
 }  // namespace
 
@@ -134,7 +129,7 @@ bool SaverSurface::place(const PelArea& part, int32_t scale, int32_t screenWidth
     wl_surface_set_opaque_region(surface_, opaque);
     wl_region_destroy(opaque);
   }
-  owesWholePart();
+  parts_.place(part_, screenWidth_, screenHeight_, {buffers_[0].pixels, buffers_[1].pixels});
   return true;
 }
 
@@ -151,7 +146,7 @@ bool SaverSurface::makeBuffers() {
     return false;
   }
   wl_shm_pool* pool = wl_shm_create_pool(globals_.shm, poolFd_, static_cast<int32_t>(poolSize_));
-  for (size_t i = 0; i < 2; ++i) {
+  for (size_t i = 0; i < PartBuffers::count; ++i) {
     Buffer& b = buffers_[i];
     b.buffer =
         wl_shm_pool_create_buffer(pool, static_cast<int32_t>(i * one), part_.columns, part_.rows,
@@ -183,55 +178,28 @@ bool SaverSurface::canTakeFrame() const {
 }
 
 void SaverSurface::owesWholePart() {
-  if (part_.columns <= 0 || part_.rows <= 0) return;
-  const RECTL whole = screenRectOf(part_, screenHeight_);
-  for (Buffer& b : buffers_) b.notCopied = {whole};
-  unshown_ = true;
+  parts_.owesWholePart();
 }
 
 bool SaverSurface::present(const std::vector<RECTL>& changes) {
-  for (const RECTL& change : changes) {
-    const auto area = screenAreaOnPart(change, screenWidth_, screenHeight_, part_);
-    if (!area) continue;
-    for (Buffer& b : buffers_) addChange(b.notCopied, area->screen);
-    unshown_ = true;
-  }
-  if (!unshown_ || !canTakeFrame()) return false;
-  Buffer* free = nullptr;
-  for (Buffer& b : buffers_) {
-    if (!b.busy && (free == nullptr || !b.notCopied.empty())) free = &b;
-  }
-  copyInto(*free);
-  wl_surface_attach(surface_, free->buffer, 0, 0);
+  parts_.add(changes);
+  if (!parts_.unshown() || !canTakeFrame()) return false;
+  const bool free[PartBuffers::count] = {!buffers_[0].busy, !buffers_[1].busy};
+  const int index = parts_.leastBehind(free);
+  Buffer& chosen = buffers_[index];
+  damage(parts_.fill(index));
+  wl_surface_attach(surface_, chosen.buffer, 0, 0);
   frame_ = wl_surface_frame(surface_);
   wl_callback_add_listener(frame_, &Events::frame, this);
   wl_surface_commit(surface_);
-  free->busy = true;
-  unshown_ = false;
+  chosen.busy = true;
+  parts_.shown(index);
   wl_display_flush(display_);
   return true;
 }
 
-void SaverSurface::copyInto(Buffer& buffer) {
-  const size_t stride = static_cast<size_t>(part_.columns);
-  std::vector<dv::ScreenCopy> copies;
-  std::vector<PelArea> areas;
-  for (const RECTL& r : buffer.notCopied) {
-    const auto area = screenAreaOnPart(r, screenWidth_, screenHeight_, part_);
-    if (!area) continue;
-    uint32_t* out = buffer.pixels + static_cast<size_t>(area->top) * stride + area->left;
-    copies.push_back({area->screen, out});
-    areas.push_back(*area);
-  }
-  buffer.notCopied.clear();
-  // All of them under one hold of the screen's lock.
-  dv::copyScreenRects(copies, stride);
-  for (const PelArea& a : areas) {
-    // The unused byte made opaque: screenshots and some compositors read it as alpha.
-    for (int32_t row = 0; row < a.rows; ++row) {
-      uint32_t* pel = buffer.pixels + static_cast<size_t>(a.top + row) * stride + a.left;
-      for (int32_t column = 0; column < a.columns; ++column) pel[column] |= 0xFF000000u;
-    }
+void SaverSurface::damage(const std::vector<PelArea>& areas) {
+  for (const PelArea& a : coverWithBoxes(areas, mostDamageBoxes)) {
     if (globals_.compositorVersion >= 4) {
       wl_surface_damage_buffer(surface_, a.left, a.top, a.columns, a.rows);
     } else {

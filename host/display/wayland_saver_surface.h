@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "display/part_buffers.h"
 #include "display/screen_area.h"
 #include "dormivue/types.h"
 
@@ -53,7 +54,7 @@ class SaverSurface {
   int32_t scale() const { return scale_; }
 
   bool canTakeFrame() const;
-  bool owesFrame() const { return unshown_ && canTakeFrame(); }
+  bool owesFrame() const { return parts_.unshown() && canTakeFrame(); }
   // Takes the changes of its part; shows them when it can take a frame. Whether a
   // frame went out.
   bool present(const std::vector<RECTL>& changes);
@@ -65,12 +66,11 @@ class SaverSurface {
   struct Buffer {
     wl_buffer* buffer = nullptr;
     uint32_t* pixels = nullptr;
-    bool busy = false;             // the compositor still reads it
-    std::vector<RECTL> notCopied;  // changes of the part since it was last filled
+    bool busy = false;  // the compositor still reads it
   };
   bool makeBuffers();
   void dropBuffers();
-  void copyInto(Buffer& buffer);
+  void damage(const std::vector<PelArea>& areas);
 
   wl_display* display_;
   const WaylandGlobals& globals_;
@@ -94,9 +94,9 @@ class SaverSurface {
   int poolFd_ = -1;
   size_t poolSize_ = 0;
   void* pool_ = nullptr;
-  Buffer buffers_[2];
+  Buffer buffers_[PartBuffers::count];
+  PartBuffers parts_;             // what each buffer holds and lacks
   wl_callback* frame_ = nullptr;  // asked for with the last commit, not yet come
-  bool unshown_ = false;          // changes of the part that no commit has carried yet
 };
 
 }  // namespace host::display

@@ -76,6 +76,8 @@ struct PresentedImage {
 
   ~PresentedImage() {
     if (image == nullptr) return;
+    // Before the memory goes: the screen may still draw into it.
+    dv::takeScreenPelsBack(pels());
     if (shared) {
       XShmDetach(display, &segment);
       XSync(display, False);
@@ -85,6 +87,14 @@ struct PresentedImage {
     }
     image->data = nullptr;
     XDestroyImage(image);
+  }
+
+  uint32_t* pels() const { return reinterpret_cast<uint32_t*>(image->data); }
+  // The server reads the shared image itself: where it is the screen's size, the screen
+  // draws into it and a present only tells the server where to look.
+  bool lendToTheScreen() const {
+    return shared && image->bytes_per_line == image->width * 4 &&
+           dv::lendScreenPels(pels(), image->width, image->height);
   }
 };
 
@@ -191,8 +201,20 @@ bool XImagePresenter::ensureImage() {
     if (!image_) connection_->shmAvailable = false;
   }
   if (!image_) image_ = plainImage(display, attributes);
-  if (image_) shown_.forget(image_->image->width, image_->image->height);
-  return image_ != nullptr;
+  if (!image_) return false;
+  shown_.forget(image_->image->width, image_->image->height);
+  return true;
+}
+
+void XImagePresenter::setOverlay(const Overlay* overlay) {
+  overlay_ = overlay;
+  if (!image_) return;
+  // The overlay is drawn over a copy of the screen, never into the screen itself.
+  if (overlay_ != nullptr && dv::screenPelsLentTo(image_->pels())) {
+    dv::takeScreenPelsBack(image_->pels());
+    // What the window shows of the lent image was not followed.
+    shown_.forget(image_->image->width, image_->image->height);
+  }
 }
 
 void XImagePresenter::forgetShown() {
@@ -255,8 +277,24 @@ void sendPlain(Display* display, Window window, GC gc, XImage* image,
 
 }  // namespace
 
-void XImagePresenter::present(const std::vector<RECTL>& rects) {
-  if (rects.empty() || !ensureImage()) return;
+// The screen draws into the image: every dirty area is sent. None is left out as black
+// where the window shows black, since the window may show what the server read of the
+// image after the present, while the drawing went on.
+std::vector<PelArea> XImagePresenter::partsOfLentImage(const std::vector<RECTL>& rects) const {
+  const XImage* image = image_->image;
+  const int32_t screenW = dv::screenWidth();
+  const int32_t screenH = dv::screenHeight();
+  std::vector<PelArea> parts;
+  parts.reserve(rects.size());
+  for (const RECTL& dirty : rects) {
+    const auto area = screenAreaOnSurface(dirty, screenW, screenH, image->width, image->height);
+    if (area) parts.push_back(*area);
+  }
+  return parts;
+}
+
+// The screen's own memory: the dirty areas are copied into the image first.
+std::vector<PelArea> XImagePresenter::partsCopied(const std::vector<RECTL>& rects) {
   XImage* image = image_->image;
   const int32_t screenW = dv::screenWidth();
   const int32_t screenH = dv::screenHeight();
@@ -274,15 +312,28 @@ void XImagePresenter::present(const std::vector<RECTL>& rects) {
     areas.push_back(*area);
   }
   dv::copyScreenRects(copies, stride);
-  std::vector<XRectangle> parts;
+  std::vector<PelArea> parts;
   parts.reserve(areas.size());
   for (size_t i = 0; i < areas.size(); ++i) {
     if (copies[i].leftOut) continue;
     if (overlay_ != nullptr) drawOverlay(*overlay_, areas[i], copies[i].out, stride);
     shown_.noteSent(pels, stride, areas[i]);
-    parts.push_back(windowRectangleOf(areas[i]));
+    parts.push_back(areas[i]);
   }
-  if (parts.empty()) return;
+  return parts;
+}
+
+void XImagePresenter::present(const std::vector<RECTL>& rects) {
+  if (rects.empty() || !ensureImage()) return;
+  // The screen takes its size once the window is open, and may take another.
+  const bool lent =
+      dv::screenPelsLentTo(image_->pels()) || (overlay_ == nullptr && image_->lendToTheScreen());
+  const std::vector<PelArea> sent = lent ? partsOfLentImage(rects) : partsCopied(rects);
+  if (sent.empty()) return;
+  std::vector<XRectangle> parts;
+  parts.reserve(sent.size());
+  for (const PelArea& area : sent) parts.push_back(windowRectangleOf(area));
+  XImage* image = image_->image;
   const Connection& c = *connection_;
   if (image_->shared) {
     sendShared(c.display, c.window, c.gc, image, parts);

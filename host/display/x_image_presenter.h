@@ -4,7 +4,9 @@
 // server. A server that reads the shared image late shows newer pels of an area that
 // the next present sends again, so the window always ends up right. A dirty area that is
 // black where the window is known to show black is neither copied nor sent: the image
-// and the window hold that black already.
+// and the window hold that black already. Where the shared image has the screen's size
+// and no overlay is shown, the screen's pels live in it: nothing is copied, every dirty
+// area is sent, and the process holds one full-screen set of pels, not two.
 #pragma once
 
 #include <cstdint>
@@ -40,12 +42,15 @@ class XImagePresenter {
   void repaint(const PelArea& area);
   // Shown over what the screen holds there from the next present on (null: none). The
   // caller keeps it while it is set.
-  void setOverlay(const Overlay* overlay) { overlay_ = overlay; }
+  void setOverlay(const Overlay* overlay);
 
  private:
   struct Connection;
   explicit XImagePresenter(std::unique_ptr<Connection> connection);
   bool ensureImage();
+  // The areas of the window sent, from the dirty rectangles (y up).
+  std::vector<PelArea> partsOfLentImage(const std::vector<RECTL>& rects) const;
+  std::vector<PelArea> partsCopied(const std::vector<RECTL>& rects);
 
   std::unique_ptr<Connection> connection_;
   std::unique_ptr<PresentedImage> image_;

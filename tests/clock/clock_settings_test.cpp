@@ -114,6 +114,24 @@ TEST(RealTime, ClockRunsFromTheStartAndSleepsReturn) {
   EXPECT_LE(sinceStart, dv::elapsedMicros() / 1000 + 1);
 }
 
+// A run that must repeat a module's random figures: the first reading is the start time
+// however late it comes, and a mode switch gives the system's clock back.
+TEST(RealTime, AStartTimeIsTheFirstReadingAndCountsOnFromIt) {
+  ASSERT_TRUE(dv::setClockMode(dv::ClockMode::real));
+  ASSERT_TRUE(dv::resetPlatform());
+  dv::setRealStartTime(4242);
+  DosSleep(5);
+  EXPECT_EQ(dv::virtualStartTime(), 4242u);
+  EXPECT_EQ(WinGetCurrentTime(0), 4242u);
+  DosSleep(20);
+  const uint32_t later = WinGetCurrentTime(0);
+  EXPECT_GE(later, 4242u + 20u);
+  EXPECT_LT(later, 4242u + 20u + 10'000u);
+  ASSERT_TRUE(dv::setClockMode(dv::ClockMode::real));
+  EXPECT_NE(dv::virtualStartTime(), 4242u);
+  EXPECT_LT(WinGetCurrentTime(0) - dv::virtualStartTime(), 10'000u);
+}
+
 // A real sleep is woken early by the lateness its thread has learnt; however that
 // estimate moves, no sleep may end before its length.
 TEST(RealTime, NoSleepEndsBeforeItsLength) {

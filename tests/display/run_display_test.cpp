@@ -252,6 +252,83 @@ TEST_F(RunOnDisplay, EachModuleShowsItsFirstFrames) {
   }
 }
 
+// The drawing calls of a journal with their arguments, without their times: what two runs
+// that drew the same have in common.
+std::vector<std::map<std::string, std::string>> drawingOf(const std::vector<JournalLine>& journal) {
+  static const std::set<std::string> drawing{"GpiSetColor", "GpiMove", "GpiLine", "WinFillRect"};
+  std::vector<std::map<std::string, std::string>> calls;
+  for (const JournalLine& line : journal) {
+    if (!drawing.count(line.op())) continue;
+    std::map<std::string, std::string> call = line.fields;
+    call.erase("t");
+    calls.push_back(std::move(call));
+  }
+  return calls;
+}
+
+// The modules pick their figures at random from the clock: with --start-time two runs
+// draw the same, however long each took to start; another start time draws others.
+// What the screen showed lies under bounce's trail the right way up: a band of another
+// colour along the top of the desktop shows along the top of the saver's window.
+TEST_F(RunOnDisplay, TheScreenUnderTheWindowLiesUnderBounceTheRightWayUp) {
+  const std::string bounce = std::string(DV_MODULE_DIR) + "/bounce.so";
+  if (!std::filesystem::exists(bounce)) GTEST_SKIP() << "no bounce module";
+  constexpr unsigned long topColour = 0xA0B0C0;
+  constexpr int topRows = 100;
+  GC gc = XCreateGC(x_, root_, 0, nullptr);
+  XSetForeground(x_, gc, topColour);
+  XFillRectangle(x_, root_, gc, 0, 0, 1024, topRows);
+  XFreeGC(x_, gc);
+  XSync(x_, False);
+  const pid_t pid = start({bounce, "--seconds", "120"});
+  const auto share = [](const Screenshot& shot, uint32_t colour, int from, int to) {
+    const auto first = shot.rgb.begin() + static_cast<ptrdiff_t>(from) * shot.width;
+    const auto last = shot.rgb.begin() + static_cast<ptrdiff_t>(to) * shot.width;
+    return static_cast<double>(std::count(first, last, colour)) / static_cast<double>(last - first);
+  };
+  // The trail shows that the window is up; most of it is still the desktop.
+  const bool shown = dvtest::waitUntil([&] {
+    const Screenshot shot = dvtest::takeScreenshot(x_, root_);
+    if (shot.height != before_.height || shot.rgb == before_.rgb) return !dvtest::processAlive(pid);
+    return (share(shot, topColour, 0, topRows) >= 0.5 &&
+            share(shot, desktopColour, topRows, shot.height) >= 0.5) ||
+           !dvtest::processAlive(pid);
+  });
+  ASSERT_TRUE(dvtest::processAlive(pid));
+  kill(pid, SIGTERM);
+  const auto finished = finish(pid);
+  EXPECT_TRUE(shown) << "the window never showed the desktop the right way up under the trail";
+  EXPECT_EQ(finished.signal, SIGTERM) << finished.err;
+  const auto journal = readJournal(trace_);
+  ASSERT_FALSE(journal.empty());
+  EXPECT_EQ(journal.front().text("desktop"), "screen");
+}
+
+TEST_F(RunOnDisplay, TheSameStartTimeDrawsTheSameFigures) {
+  for (const char* name : {"bounce", "space"}) {
+    const std::string module = std::string(DV_MODULE_DIR) + "/" + name + ".so";
+    SCOPED_TRACE(name);
+    std::vector<std::vector<std::map<std::string, std::string>>> runs;
+    for (const char* startTime : {"4242", "4242", "9999"}) {
+      const pid_t pid = start({module, "--seconds", "1", "--start-time", startTime});
+      const auto finished = finish(pid);
+      ASSERT_EQ(finished.exitCode, 0) << finished.err;
+      const auto journal = readJournal(trace_);
+      ASSERT_FALSE(journal.empty());
+      EXPECT_EQ(journal.front().fields.at("start"), startTime);
+      runs.push_back(drawingOf(journal));
+    }
+    // Real time: each run drew as many frames as its second allowed.
+    const size_t common = std::min({runs[0].size(), runs[1].size(), runs[2].size()});
+    ASSERT_GE(common, 10u);
+    runs[0].resize(common);
+    runs[1].resize(common);
+    runs[2].resize(common);
+    EXPECT_TRUE(runs[0] == runs[1]);
+    EXPECT_FALSE(runs[0] == runs[2]);
+  }
+}
+
 // A screen that changed faster than the refresh and then stood still is looked at
 // only while it changes: the one change after the pause must still reach the window.
 TEST_F(RunOnDisplay, AChangeAfterAFastBurstAndAPauseIsShown) {

@@ -58,4 +58,24 @@ TEST(ShownTiles, OnlyTilesSentAllBlackCountAsShownBlack) {
   EXPECT_FALSE(shown.shownBlack({0, 0, 4, 4})) << "an exposure forgets what was shown";
 }
 
+// Tiles copied whole from another image are known as that image's are, black or not,
+// and the tiles outside the copy keep what they were.
+TEST(ShownTiles, CopiedTilesAreKnownAsInTheImageTheyCameFrom) {
+  Image from;
+  from.set(1, 1, 0xFFFFFF);  // the first tile is not black there
+  ShownTiles source;
+  source.forget(Image::width, Image::height);
+  const ShownTiles::Area all{0, 0, Image::width, Image::height};
+  source.noteSent(from.pels.data(), Image::stride, all);
+  Image to;
+  to.set(5, 1, 0xFFFFFF);  // the second tile is not black here
+  ShownTiles copy;
+  copy.forget(Image::width, Image::height);
+  copy.noteSent(to.pels.data(), Image::stride, all);
+  copy.noteCopied(source, {0, 0, 8, 4});
+  EXPECT_FALSE(copy.shownBlack({0, 0, 4, 4})) << "not black where it came from";
+  EXPECT_TRUE(copy.shownBlack({4, 0, 4, 4})) << "black where it came from";
+  EXPECT_TRUE(copy.shownBlack({8, 0, 2, 6})) << "not copied: as it was";
+}
+
 }  // namespace

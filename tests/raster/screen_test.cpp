@@ -116,6 +116,103 @@ TEST_F(ScreenTest, ACopyUnlessBlackIsLeftOutOnlyWhereEveryPelIsBlack) {
   EXPECT_EQ(out[48], untouched);
 }
 
+// Pels lent to the host hold the screen top row first; the drawing goes on there and,
+// once they are taken back, in the screen's own memory again, pel for pel the same.
+TEST_F(ScreenTest, LentPelsHoldTheScreenTopRowFirstUntilTakenBack) {
+  // Lines of every slope and direction, whole rows and parts of rows: what the drawing
+  // paths do with a row's place in memory.
+  const auto drawFigures = [&] {
+    const RECTL wholeRows{0, 3, width, 7};
+    WinFillRect(hps, &wholeRows, CLR_RED);
+    const RECTL part{5, 20, 9, 29};
+    WinFillRect(hps, &part, CLR_BLUE);
+    const RECTL corner{39, 29, 40, 30};
+    WinFillRect(hps, &corner, CLR_YELLOW);
+    for (const auto& [from, to] :
+         {std::pair{POINTL{0, 0}, POINTL{39, 29}}, std::pair{POINTL{39, 0}, POINTL{0, 29}},
+          std::pair{POINTL{2, 28}, POINTL{30, 25}}, std::pair{POINTL{12, 2}, POINTL{14, 27}},
+          std::pair{POINTL{20, 1}, POINTL{20, 28}}}) {
+      line(from, to, CLR_GREEN);
+    }
+  };
+  drawFigures();
+  dv::Picture drawnAtHome;
+  dv::copyScreen(drawnAtHome);
+  blank();
+  const RECTL mark{1, 0, 2, 1};
+  WinFillRect(hps, &mark, CLR_WHITE);
+  std::vector<uint32_t> lent(static_cast<size_t>(width) * height, 0xABCDEF);
+  EXPECT_FALSE(dv::lendScreenPels(lent.data(), width - 1, height)) << "not the screen's size";
+  EXPECT_FALSE(dv::lendScreenPels(nullptr, width, height));
+  EXPECT_FALSE(dv::screenPelsLentTo(lent.data()));
+  ASSERT_TRUE(dv::lendScreenPels(lent.data(), width, height));
+  EXPECT_TRUE(dv::screenPelsLentTo(lent.data()));
+  EXPECT_EQ(lent[static_cast<size_t>(height - 1) * width + 1], 0xFFFFFFu) << "moved as it was";
+  EXPECT_EQ(lent[0], 0u);
+  blank();
+  drawFigures();
+  EXPECT_EQ(lent, drawnAtHome.rgb);
+  dv::Picture drawnLent;
+  dv::copyScreen(drawnLent);
+  EXPECT_EQ(drawnLent.rgb, drawnAtHome.rgb);
+  std::vector<uint32_t> corner(1);
+  dv::copyScreenRect(RECTL{39, 29, 40, 30}, corner.data(), 1);
+  EXPECT_EQ(corner[0], dv::readPixel(39, 29));
+  dv::takeScreenPelsBack(nullptr);  // not lent: nothing
+  EXPECT_TRUE(dv::screenPelsLentTo(lent.data()));
+  dv::takeScreenPelsBack(lent.data());
+  EXPECT_FALSE(dv::screenPelsLentTo(lent.data()));
+  std::fill(lent.begin(), lent.end(), 0xABCDEF);
+  dv::Picture back;
+  dv::copyScreen(back);
+  EXPECT_EQ(back.rgb, drawnAtHome.rgb) << "taken back as they were";
+  WinFillRect(hps, &mark, CLR_WHITE);
+  EXPECT_EQ(lent[static_cast<size_t>(height - 1) * width + 1], 0xABCDEFu) << "no longer drawn into";
+  // A new size ends a lending: the screen draws into memory of its own again.
+  ASSERT_TRUE(dv::lendScreenPels(lent.data(), width, height));
+  ASSERT_TRUE(dv::setScreenSize(width, height));
+  EXPECT_FALSE(dv::screenPelsLentTo(lent.data()));
+  std::fill(lent.begin(), lent.end(), 0xABCDEF);
+  WinFillRect(hps, &mark, CLR_WHITE);
+  EXPECT_EQ(dv::readPixel(1, 0), 0xFFFFFFu);
+  EXPECT_EQ(lent[static_cast<size_t>(height - 1) * width + 1], 0xABCDEFu);
+}
+
+// Rows of a desktop of the screen's size go straight on it, the first row at the top,
+// lent pels or not; nothing of them is kept for a later repaint.
+TEST_F(ScreenTest, DesktopRowsGoOnTheScreenTopRowFirstAndNoPictureIsKept) {
+  const std::vector<uint32_t> red(static_cast<size_t>(width) * 2, 0xFFFF0000);  // top byte: dropped
+  const std::vector<uint32_t> blue(static_cast<size_t>(width), 0x0000FF);
+  EXPECT_FALSE(dv::paintDesktopRows("off", height - 1, 2, red.data())) << "past the bottom";
+  EXPECT_FALSE(dv::paintDesktopRows("off", -1, 1, blue.data()));
+  EXPECT_FALSE(dv::paintDesktopRows("off", 0, 0, blue.data()));
+  EXPECT_EQ(dv::readPixel(0, height - 1), 0u) << "nothing painted";
+  ASSERT_TRUE(dv::paintDesktopRows("captured", 0, 2, red.data()));
+  EXPECT_EQ(dv::desktopName(), "captured");
+  EXPECT_EQ(dv::readPixel(0, height - 1), 0xFF0000u);
+  EXPECT_EQ(dv::readPixel(width - 1, height - 2), 0xFF0000u);
+  EXPECT_EQ(dv::readPixel(0, height - 3), 0u);
+  const auto dirty = dv::takeDirtyRects();
+  ASSERT_FALSE(dirty.empty());
+  EXPECT_EQ(dirty.front().yTop, height) << "the rows painted are to be shown";
+  std::vector<uint32_t> lent(static_cast<size_t>(width) * height, 0);
+  ASSERT_TRUE(dv::lendScreenPels(lent.data(), width, height));
+  ASSERT_TRUE(dv::paintDesktopRows("captured", height - 1, 1, blue.data()));
+  EXPECT_EQ(lent[static_cast<size_t>(height - 1) * width], 0x0000FFu) << "the bottom row";
+  dv::takeScreenPelsBack(lent.data());
+  // A new size repaints: the built-in desktop, as after releaseDesktopPicture.
+  dv::Picture builtin;
+  {
+    dv::useBuiltinDesktop();
+    dv::copyScreen(builtin);
+    ASSERT_TRUE(dv::paintDesktopRows("captured", 0, 2, red.data()));
+  }
+  ASSERT_TRUE(dv::setScreenSize(width, height));
+  dv::Picture repainted;
+  dv::copyScreen(repainted);
+  EXPECT_EQ(repainted.rgb, builtin.rgb);
+}
+
 TEST_F(ScreenTest, PresentationSpacesAreSeparate) {
   const HPS other = dv::openScreenPresentationSpace();
   ASSERT_NE(other, hps);

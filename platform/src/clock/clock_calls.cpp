@@ -46,9 +46,24 @@ void playTone(uint32_t frequency, uint32_t milliseconds) {
 
 uint32_t currentTimeMillis() {
   auto& s = state();
-  const uint32_t start = isVirtual() ? s.virtualStartMillis.load() : s.realStartMillis.load();
-  return static_cast<uint32_t>(start + nowMicros() / 1000);
+  if (isVirtual()) return static_cast<uint32_t>(s.virtualStartMillis + nowMicros() / 1000);
+  if (!s.realStartPinned) return static_cast<uint32_t>(s.realStartMillis + nowMicros() / 1000);
+  const uint64_t from = s.pinnedFromMicros;
+  if (from == notYetRead) return s.realStartMillis;
+  return static_cast<uint32_t>(s.realStartMillis + (nowMicros() - from) / 1000);
 }
+
+namespace {
+
+// The first WinGetCurrentTime after setRealStartTime starts its count.
+void pinOnFirstRead() {
+  auto& s = state();
+  if (isVirtual() || !s.realStartPinned) return;
+  uint64_t unread = notYetRead;
+  s.pinnedFromMicros.compare_exchange_strong(unread, nowMicros());
+}
+
+}  // namespace
 
 }  // namespace dv::sched
 
@@ -91,6 +106,7 @@ DV_EXTERN_C void DvCallPoint(void) {
 
 DV_EXTERN_C ULONG WinGetCurrentTime(HAB) {
   dv::sched::enterCall("WinGetCurrentTime");
+  dv::sched::pinOnFirstRead();
   return dv::sched::currentTimeMillis();
 }
 

@@ -43,6 +43,13 @@ void setVirtualStartTime(uint32_t milliseconds) {
   sched::state().virtualStartMillis = milliseconds;
 }
 
+void setRealStartTime(uint32_t milliseconds) {
+  auto& s = sched::state();
+  s.realStartMillis = milliseconds;
+  s.pinnedFromMicros = sched::notYetRead;
+  s.realStartPinned = true;
+}
+
 // WinGetCurrentTime at t = 0: the set start in virtual time, the steady clock's
 // reading at the clock's start in real time.
 uint32_t virtualStartTime() {

@@ -286,6 +286,7 @@ void restartClockLocked() {
   s.realStartNanos = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
   s.realStartMillis =
       static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+  s.realStartPinned = false;
   s.virtualNow = 0;
   s.sliceStart = 0;
   s.sleepers.clear();

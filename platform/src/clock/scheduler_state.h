@@ -23,6 +23,8 @@
 
 namespace dv::sched {
 
+constexpr uint64_t notYetRead = UINT64_MAX;  // State::pinnedFromMicros
+
 enum class RunState { runnable, running, blocked, ended };
 
 struct ThreadRecord {
@@ -56,6 +58,9 @@ struct State {
   std::atomic<int64_t> realStartNanos{0};  // steady clock
   std::atomic<uint32_t> virtualStartMillis{0};
   std::atomic<uint32_t> realStartMillis{0};
+  // setRealStartTime: real time counts for WinGetCurrentTime from its first call on.
+  std::atomic<bool> realStartPinned{false};
+  std::atomic<uint64_t> pinnedFromMicros{0};  // the clock's reading then, or notYetRead
   std::atomic<uint32_t> callCost{20};
   std::atomic<bool> recordOnly{false};
   std::atomic<uint64_t> callCount{0};  // for the watchdog

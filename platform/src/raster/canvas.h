@@ -1,10 +1,10 @@
 // The pixel rows the rasterizer draws into, and the conventions every primitive keeps.
 //
 // Pixels are 0x00RRGGBB. Row 0 is the bottom row (y grows upwards), so row(y) is
-// pixels + y * width. A primitive clips to the canvas itself, answers the bounds of
-// the pels it touched (right and top excluded; empty when it touched none) and marks
-// them in the canvas's dirty tiles, as closely as costs little (a line its own tiles,
-// not its bounding box).
+// pixels + y * stride: width, or -width where the rows lie top row first. A primitive clips to the
+// canvas itself, answers the bounds of the pels it touched (right and top excluded; empty when it
+// touched none) and marks them in the canvas's dirty tiles, as closely as costs little (a line its
+// own tiles, not its bounding box).
 #pragma once
 
 #include <cstdint>
@@ -19,8 +19,9 @@ struct Canvas {
   int32_t width = 0;
   int32_t height = 0;
   DirtyTiles* dirty = nullptr;  // none: nobody presents this canvas
+  int64_t stride = 0;           // pels from one row to the one above
 
-  uint32_t* row(int32_t y) const { return pixels + static_cast<int64_t>(y) * width; }
+  uint32_t* row(int32_t y) const { return pixels + static_cast<int64_t>(y) * stride; }
   void touch(const RECTL& rect) const {
     if (dirty != nullptr) dirty->add(rect);
   }

@@ -9,9 +9,10 @@ RECTL fillRect(Canvas& canvas, const RECTL& rect, uint32_t rgb) {
   if (isEmpty(r)) return r;
   canvas.touch(r);
   const int64_t count = r.xRight - r.xLeft;
-  if (count == canvas.width) {
+  // Whole rows lie end to end, upwards or (rows top first) downwards: one run.
+  if (count == canvas.width && (canvas.stride == count || canvas.stride == -count)) {
     const int64_t rows = r.yTop - r.yBottom;
-    fillPelRun(canvas.row(r.yBottom), count * rows, rgb);
+    fillPelRun(canvas.row(canvas.stride > 0 ? r.yBottom : r.yTop - 1), count * rows, rgb);
     return r;
   }
   for (int32_t y = r.yBottom; y < r.yTop; ++y) fillPelRun(canvas.row(y) + r.xLeft, count, rgb);

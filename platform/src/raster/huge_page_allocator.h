@@ -49,10 +49,25 @@ class HugePageAllocator {
     }
     munmap(memory, roundedUp(bytes));
   }
+  // Left as they come, not zeroed: a fresh mapping reads as zeros without a page being
+  // touched, so that a buffer takes memory only as it is painted (every user paints all
+  // of it before reading it).
+  template <class U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+  // Gives the system back the whole small pages of the first `done` elements of a buffer
+  // of `count`, which is still to be deallocated; they read as zeros after.
+  static void letGo(T* memory, size_t count, size_t done) {
+    if (onHeap(count * sizeof(T))) return;
+    const size_t bytes = done * sizeof(T) & ~(smallPage - 1);
+    if (bytes > 0) madvise(memory, bytes, MADV_DONTNEED);
+  }
   friend bool operator==(const HugePageAllocator&, const HugePageAllocator&) { return true; }
 
  private:
   static constexpr size_t hugePage = size_t{2} << 20;
+  static constexpr size_t smallPage = 4096;
 
   static bool onHeap(size_t bytes) { return pelBuffersOnHeap || bytes < hugePage; }
   static size_t roundedUp(size_t bytes) { return (bytes + hugePage - 1) & ~(hugePage - 1); }

@@ -148,9 +148,9 @@ RECTL drawLine(Canvas& canvas, Point a, Point b, uint32_t rgb) {
   const int64_t vEnd = line.v0 + line.sv * offsetAt(line, last);
   const int64_t x = line.xMajor ? uStart : vStart;
   const int64_t y = line.xMajor ? vStart : uStart;
-  uint32_t* p = canvas.pixels + y * canvas.width + x;
-  const int64_t majorStep = line.xMajor ? 1 : canvas.width;
-  const int64_t minorStep = line.xMajor ? line.sv * canvas.width : line.sv;
+  uint32_t* p = canvas.pixels + y * canvas.stride + x;
+  const int64_t majorStep = line.xMajor ? 1 : canvas.stride;
+  const int64_t minorStep = line.xMajor ? line.sv * canvas.stride : line.sv;
   const int64_t count = last - first + 1;
 
   if (line.adv == 0) {

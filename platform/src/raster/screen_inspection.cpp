@@ -33,6 +33,9 @@ void releaseDesktopPicture() {
 void useBuiltinDesktop() {
   raster::Surface::screen().useBuiltinDesktop();
 }
+bool paintDesktopRows(const std::string& name, int32_t top, int32_t rows, const uint32_t* pels) {
+  return raster::Surface::screen().paintDesktopRows(name, top, rows, pels);
+}
 std::string desktopName() {
   return raster::Surface::screen().desktopName();
 }
@@ -53,6 +56,16 @@ void copyScreenRect(const RECTL& rect, uint32_t* out, size_t outStride) {
 
 void copyScreenRects(std::vector<ScreenCopy>& copies, size_t outStride) {
   raster::Surface::screen().copyRects(copies, outStride);
+}
+
+bool lendScreenPels(uint32_t* topRowFirst, int32_t width, int32_t height) {
+  return raster::Surface::screen().lendPels(topRowFirst, width, height);
+}
+void takeScreenPelsBack(const uint32_t* topRowFirst) {
+  raster::Surface::screen().takePelsBack(topRowFirst);
+}
+bool screenPelsLentTo(const uint32_t* topRowFirst) {
+  return raster::Surface::screen().pelsLentTo(topRowFirst);
 }
 
 std::vector<RECTL> takeDirtyRects() {

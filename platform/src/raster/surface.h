@@ -34,6 +34,7 @@ class Surface {
   // Lets the picture go once it is painted; later repaints paint the built-in desktop.
   void releaseDesktopPicture();
   void useBuiltinDesktop();
+  bool paintDesktopRows(const std::string& name, int32_t top, int32_t rows, const uint32_t* pels);
   std::string desktopName() const;
   // Paints the desktop over everything and forgets earlier dirty areas.
   void repaintDesktop();
@@ -49,6 +50,11 @@ class Surface {
   std::vector<RECTL> takeDirtyRects();
   // Called, outside the lock, by the drawing that makes a clean screen dirty.
   void setChangeNotifier(std::function<void()> notify);
+  // The pels move into memory of the caller's, rows top first, and the surface's own go
+  // (see lendScreenPels).
+  bool lendPels(uint32_t* topRowFirst, int32_t width, int32_t height);
+  void takePelsBack(const uint32_t* topRowFirst);
+  bool pelsLentTo(const uint32_t* topRowFirst) const;
 
   template <class Drawing>
   RECTL draw(Drawing&& drawing) {
@@ -73,11 +79,16 @@ class Surface {
   bool isBlackLocked(const RECTL& rect) const;
   void prefetchLocked(const RECTL& rect) const;
   void notifyChange();
+  const uint32_t* rowLocked(int32_t y) const { return base_ + static_cast<int64_t>(y) * stride_; }
+  void useOwnPelsLocked(PelBuffer pixels);
 
   mutable std::mutex mutex_;
   int32_t width_ = defaultWidth;
   int32_t height_ = defaultHeight;
-  PelBuffer pixels_;
+  PelBuffer pixels_;  // empty while the pels are lent
+  uint32_t* lent_ = nullptr;
+  uint32_t* base_ = nullptr;  // row 0, the bottom row
+  int64_t stride_ = 0;
   std::optional<Picture> picture_;
   std::string pictureName_;
   DirtyTiles dirty_;

@@ -25,6 +25,12 @@ DV_API void setDesktopPicture(Picture&& picture, const std::string& name);
 // full-screen copy); a later repaint (resize, reset) paints the built-in desktop.
 DV_API void releaseDesktopPicture();
 DV_API void useBuiltinDesktop();
+// Paints rows top.. top + rows - 1 (y down) of a desktop of the screen's own size straight
+// on the screen, width pels a row, and calls the desktop name: no picture of it is kept,
+// so that a later repaint paints the built-in desktop, as after releaseDesktopPicture.
+// False, with nothing painted, where the rows lie off the screen.
+DV_API bool paintDesktopRows(const std::string& name, int32_t top, int32_t rows,
+                             const uint32_t* pels);
 // The RGB value (0x00RRGGBB) of a colour index of the default colour table
 // (CLR_WHITE .. CLR_PALEGRAY); nothing for any other index.
 DV_API std::optional<uint32_t> defaultColourOf(LONG index);
@@ -45,6 +51,16 @@ struct ScreenCopy {
 // a lock taken for each of hundreds of small runs would pull it away from the drawing
 // thread as often.
 DV_API void copyScreenRects(std::vector<ScreenCopy>& copies, size_t outStride);
+// The screen's pels move into memory the host gives, width x height pels with rows top
+// first and no gap between them, and the screen's own memory goes: a presenter that
+// shows that memory needs no copy of its own. False where the size is not the screen's.
+// The drawing goes on there until takeScreenPelsBack or a new size; the host keeps the
+// memory until then and does not touch its pels (another process may read them).
+DV_API bool lendScreenPels(uint32_t* topRowFirst, int32_t width, int32_t height);
+// The pels move back into memory of the screen's own; nothing if these were not lent.
+DV_API void takeScreenPelsBack(const uint32_t* topRowFirst);
+// Whether the screen draws into these pels now (a new size ends a lending).
+DV_API bool screenPelsLentTo(const uint32_t* topRowFirst);
 // A presentation space on the whole screen, tied to no window: for tools and tests.
 DV_API HPS openScreenPresentationSpace();
 DV_API void closeScreenPresentationSpace(HPS hps);
