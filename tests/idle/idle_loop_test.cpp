@@ -141,14 +141,25 @@ void cycles(LoopRun& run, int from, int to) {
   }
 }
 
+// Taken in cycle n while its saver shows: after a stop the saver may or may not have been
+// reaped yet, but a start comes only after the last saver's end, so one saver is open now.
+ProcessFigures figuresWithASaverShowing(LoopRun& run, int n) {
+  run.source.send('i');
+  EXPECT_TRUE(run.waitFor(Action::startSaver, n + 1));
+  const ProcessFigures figures = processFigures();
+  run.source.send('a');
+  EXPECT_TRUE(run.waitFor(Action::stopSaver, n + 1));
+  return figures;
+}
+
 TEST(IdleLoop, DescriptorsAndMemoryStayFlatOverAThousandIdleAndActiveCycles) {
   ProcessFigures before;
   {
     LoopRun run({"/bin/sleep", "1000"});
-    cycles(run, 0, 100);
-    before = processFigures();
-    cycles(run, 100, 1100);
-    const ProcessFigures after = processFigures();
+    cycles(run, 0, 99);
+    before = figuresWithASaverShowing(run, 99);
+    cycles(run, 100, 1099);
+    const ProcessFigures after = figuresWithASaverShowing(run, 1099);
     EXPECT_EQ(after.descriptors, before.descriptors);
     // AddressSanitizer keeps freed memory in quarantine, so resident memory grows by
     // design there; its leak check at exit stands in for this one.
