@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <utility>
 
 namespace host::display {
 namespace {
@@ -23,15 +25,52 @@ int64_t joinCost(const PelArea& a, const PelArea& b) {
   return pelsOf(joined(a, b)) - pelsOf(a) - pelsOf(b);
 }
 
+bool byTop(const PelArea& a, const PelArea& b) {
+  return a.top != b.top ? a.top < b.top : a.left < b.left;
+}
+
+using Spans = std::vector<std::pair<int32_t, int32_t>>;
+
+// The spans of the boxes that hold every row from `top` to `bottom`, joined where they
+// overlap or touch.
+void spansOfBand(const std::vector<PelArea>& boxes, int32_t top, int32_t bottom, Spans& spans) {
+  spans.clear();
+  for (const PelArea& b : boxes) {
+    if (b.top <= top && b.top + b.rows >= bottom) spans.emplace_back(b.left, b.left + b.columns);
+  }
+  std::sort(spans.begin(), spans.end());
+  size_t kept = 0;
+  for (const auto& span : spans) {
+    if (kept > 0 && span.first <= spans[kept - 1].second) {
+      spans[kept - 1].second = std::max(spans[kept - 1].second, span.second);
+    } else {
+      spans[kept++] = span;
+    }
+  }
+  spans.resize(kept);
+}
+
+void joinCheapestNeighbours(std::vector<PelArea>& boxes) {
+  std::sort(boxes.begin(), boxes.end(), byTop);
+  size_t cheapest = 0;
+  int64_t lowest = std::numeric_limits<int64_t>::max();
+  for (size_t i = 0; i + 1 < boxes.size(); ++i) {
+    const int64_t cost = joinCost(boxes[i], boxes[i + 1]);
+    if (cost < lowest) {
+      lowest = cost;
+      cheapest = i;
+    }
+  }
+  boxes[cheapest] = joined(boxes[cheapest], boxes[cheapest + 1]);
+  boxes.erase(boxes.begin() + static_cast<ptrdiff_t>(cheapest) + 1);
+}
+
 }  // namespace
 
 std::vector<PelArea> coverWithBoxes(std::vector<PelArea> areas, size_t most) {
   std::erase_if(areas, [](const PelArea& a) { return a.columns <= 0 || a.rows <= 0; });
   most = std::max<size_t>(most, 1);
   if (areas.size() <= most) return areas;
-  const auto byTop = [](const PelArea& a, const PelArea& b) {
-    return a.top != b.top ? a.top < b.top : a.left < b.left;
-  };
   if (!std::is_sorted(areas.begin(), areas.end(), byTop)) {
     std::sort(areas.begin(), areas.end(), byTop);
   }
@@ -62,6 +101,33 @@ std::vector<PelArea> coverWithBoxes(std::vector<PelArea> areas, size_t most) {
     areas.swap(joinedAreas);
   }
   return areas;
+}
+
+size_t bandedRectangles(const std::vector<PelArea>& boxes) {
+  std::vector<int32_t> edges;
+  for (const PelArea& b : boxes) {
+    if (b.columns <= 0 || b.rows <= 0) continue;
+    edges.push_back(b.top);
+    edges.push_back(b.top + b.rows);
+  }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  size_t rectangles = 0;
+  Spans spans;
+  Spans above;  // the spans of the band just above, empty when none touches
+  for (size_t i = 0; i + 1 < edges.size(); ++i) {
+    spansOfBand(boxes, edges[i], edges[i + 1], spans);
+    if (spans != above) rectangles += spans.size();
+    above.swap(spans);
+  }
+  return rectangles;
+}
+
+std::vector<PelArea> coverWithBandedRectangles(std::vector<PelArea> areas, size_t most) {
+  most = std::max<size_t>(most, 1);
+  std::vector<PelArea> boxes = coverWithBoxes(std::move(areas), most);
+  while (boxes.size() > 1 && bandedRectangles(boxes) > most) joinCheapestNeighbours(boxes);
+  return boxes;
 }
 
 }  // namespace host::display

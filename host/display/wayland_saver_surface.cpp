@@ -15,9 +15,9 @@
 namespace host::display {
 namespace {
 
-// wlroots repaints the bounding box of a frame's damage once it brings more than about
-// fifteen rectangles; a star field's frame brings dozens, far apart.
-constexpr size_t mostDamageBoxes = 10;
+// wlroots repaints the bounding box of a frame's damage once its region holds more than
+// twenty rectangles; a star field's frame brings dozens, far apart.
+constexpr size_t mostDamageRectangles = 20;
 
 }  // namespace
 
@@ -199,7 +199,7 @@ bool SaverSurface::present(const std::vector<RECTL>& changes) {
 }
 
 void SaverSurface::damage(const std::vector<PelArea>& areas) {
-  for (const PelArea& a : coverWithBoxes(areas, mostDamageBoxes)) {
+  for (const PelArea& a : coverWithBandedRectangles(areas, mostDamageRectangles)) {
     if (globals_.compositorVersion >= 4) {
       wl_surface_damage_buffer(surface_, a.left, a.top, a.columns, a.rows);
     } else {

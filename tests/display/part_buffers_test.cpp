@@ -16,6 +16,8 @@
 
 namespace {
 
+using host::display::bandedRectangles;
+using host::display::coverWithBandedRectangles;
 using host::display::coverWithBoxes;
 using host::display::PartBuffers;
 using host::display::PelArea;
@@ -91,6 +93,42 @@ TEST(DamageCover, FewBoxesThatCoverEveryAreaAndKeepFarClustersApart) {
   const std::vector<PelArea> few{{0, 0, 4, 4}, {500, 500, 4, 4}};
   EXPECT_EQ(coverWithBoxes(few, 2), few);
   EXPECT_EQ(coverWithBoxes(few, 1), (std::vector<PelArea>{{0, 0, 504, 504}}));
+}
+
+TEST(DamageCover, RectanglesCountedAsABandedRegionHoldsThem) {
+  struct Case {
+    const char* what;
+    std::vector<PelArea> boxes;
+    size_t rectangles;
+  };
+  const Case cases[] = {
+      {"none", {}, 0},
+      {"an empty box", {{5, 5, 0, 4}}, 0},
+      {"one box", {{0, 0, 10, 10}}, 1},
+      {"side by side in the same rows", {{0, 0, 10, 10}, {20, 0, 10, 10}}, 2},
+      {"touching in the same rows: one span", {{0, 0, 10, 10}, {10, 0, 10, 10}}, 1},
+      {"stacked with the same columns: one band", {{0, 0, 10, 10}, {0, 10, 10, 5}}, 1},
+      {"the same columns with rows between", {{0, 0, 10, 10}, {0, 12, 10, 5}}, 2},
+      {"one inside the other", {{0, 0, 10, 10}, {2, 2, 4, 4}}, 1},
+      // Rows 0-5 hold the first, 5-10 both, 10-15 the second.
+      {"overlapping in part of their rows", {{0, 0, 10, 10}, {20, 5, 10, 10}}, 4},
+  };
+  for (const Case& c : cases) EXPECT_EQ(bandedRectangles(c.boxes), c.rectangles) << c.what;
+}
+
+TEST(DamageCover, BoxesWhoseRowsCutEachOtherAreJoinedUntilTheRegionIsFewRectangles) {
+  // A staircase: each box shares half its rows with the next, so twenty boxes would
+  // band into some forty rectangles.
+  std::vector<PelArea> areas;
+  for (int32_t i = 0; i < 30; ++i) areas.push_back({60 * i, 4 * i, 4, 8});
+  ASSERT_GT(bandedRectangles(coverWithBoxes(areas, 20)), 20u);
+  const auto boxes = coverWithBandedRectangles(areas, 20);
+  EXPECT_LE(bandedRectangles(boxes), 20u);
+  for (const PelArea& a : areas) EXPECT_TRUE(covered(boxes, a)) << a.left << "," << a.top;
+  int64_t pels = 0;
+  for (const PelArea& b : boxes) pels += int64_t{b.columns} * b.rows;
+  // Their bounding box holds 1740 x 124 = 215,760 pels.
+  EXPECT_LT(pels, 100'000);
 }
 
 // A 64 x 48 screen whose part from (8, 4), 40 x 32 pels, two buffers show.
