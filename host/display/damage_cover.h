@@ -23,7 +23,8 @@ size_t bandedRectangles(const std::vector<PelArea>& boxes);
 
 // Boxes that cover every area and make at most `most` banded rectangles: the cover of
 // `most` boxes, whose cheapest neighbours are then joined one pair at a time while
-// their bands make too many.
+// their bands make too many. A join never takes pels away, so the first cover few
+// enough is the smallest of these.
 std::vector<PelArea> coverWithBandedRectangles(std::vector<PelArea> areas, size_t most);
 
 }  // namespace host::display
