@@ -266,13 +266,10 @@ std::vector<std::map<std::string, std::string>> drawingOf(const std::vector<Jour
   return calls;
 }
 
-// The modules pick their figures at random from the clock: with --start-time two runs
-// draw the same, however long each took to start; another start time draws others.
 // What the screen showed lies under bounce's trail the right way up: a band of another
 // colour along the top of the desktop shows along the top of the saver's window.
 TEST_F(RunOnDisplay, TheScreenUnderTheWindowLiesUnderBounceTheRightWayUp) {
   const std::string bounce = std::string(DV_MODULE_DIR) + "/bounce.so";
-  if (!std::filesystem::exists(bounce)) GTEST_SKIP() << "no bounce module";
   constexpr unsigned long topColour = 0xA0B0C0;
   constexpr int topRows = 100;
   GC gc = XCreateGC(x_, root_, 0, nullptr);
@@ -304,6 +301,8 @@ TEST_F(RunOnDisplay, TheScreenUnderTheWindowLiesUnderBounceTheRightWayUp) {
   EXPECT_EQ(journal.front().text("desktop"), "screen");
 }
 
+// The modules pick their figures at random from the clock: with --start-time two runs
+// draw the same, however long each took to start; another start time draws others.
 TEST_F(RunOnDisplay, TheSameStartTimeDrawsTheSameFigures) {
   for (const char* name : {"bounce", "space"}) {
     const std::string module = std::string(DV_MODULE_DIR) + "/" + name + ".so";

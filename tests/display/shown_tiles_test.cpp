@@ -63,6 +63,7 @@ TEST(ShownTiles, OnlyTilesSentAllBlackCountAsShownBlack) {
 TEST(ShownTiles, CopiedTilesAreKnownAsInTheImageTheyCameFrom) {
   Image from;
   from.set(1, 1, 0xFFFFFF);  // the first tile is not black there
+  from.set(9, 1, 0xFFFFFF);  // nor the third, which is not copied
   ShownTiles source;
   source.forget(Image::width, Image::height);
   const ShownTiles::Area all{0, 0, Image::width, Image::height};

@@ -156,8 +156,9 @@ TEST_F(ScreenTest, LentPelsHoldTheScreenTopRowFirstUntilTakenBack) {
   dv::copyScreen(drawnLent);
   EXPECT_EQ(drawnLent.rgb, drawnAtHome.rgb);
   std::vector<uint32_t> corner(1);
-  dv::copyScreenRect(RECTL{39, 29, 40, 30}, corner.data(), 1);
-  EXPECT_EQ(corner[0], dv::readPixel(39, 29));
+  dv::copyScreenRect(RECTL{width - 1, height - 1, width, height}, corner.data(), 1);
+  EXPECT_EQ(corner[0], lent[static_cast<size_t>(width) - 1])
+      << "the top right pel, read from the lent rows";
   dv::takeScreenPelsBack(nullptr);  // not lent: nothing
   EXPECT_TRUE(dv::screenPelsLentTo(lent.data()));
   dv::takeScreenPelsBack(lent.data());
@@ -202,11 +203,9 @@ TEST_F(ScreenTest, DesktopRowsGoOnTheScreenTopRowFirstAndNoPictureIsKept) {
   dv::takeScreenPelsBack(lent.data());
   // A new size repaints: the built-in desktop, as after releaseDesktopPicture.
   dv::Picture builtin;
-  {
-    dv::useBuiltinDesktop();
-    dv::copyScreen(builtin);
-    ASSERT_TRUE(dv::paintDesktopRows("captured", 0, 2, red.data()));
-  }
+  dv::useBuiltinDesktop();
+  dv::copyScreen(builtin);
+  ASSERT_TRUE(dv::paintDesktopRows("captured", 0, 2, red.data()));
   ASSERT_TRUE(dv::setScreenSize(width, height));
   dv::Picture repainted;
   dv::copyScreen(repainted);
