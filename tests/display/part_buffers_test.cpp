@@ -8,128 +8,17 @@
 #include <algorithm>
 #include <vector>
 
-#include "display/damage_cover.h"
-#include "display/tile_set.h"
 #include "dormivue/graphics.h"
 #include "dormivue/host/screen.h"
 #include "dormivue/window.h"
+#include "pel_areas.h"
 
 namespace {
 
-using host::display::bandedRectangles;
-using host::display::coverWithBandedRectangles;
-using host::display::coverWithBoxes;
+using dvtest::contains;
+using dvtest::pelsOf;
 using host::display::PartBuffers;
 using host::display::PelArea;
-using host::display::TileSet;
-
-bool contains(const PelArea& box, const PelArea& area) {
-  return area.left >= box.left && area.top >= box.top &&
-         area.left + area.columns <= box.left + box.columns &&
-         area.top + area.rows <= box.top + box.rows;
-}
-
-bool covered(const std::vector<PelArea>& boxes, const PelArea& area) {
-  return std::any_of(boxes.begin(), boxes.end(),
-                     [&](const PelArea& box) { return contains(box, area); });
-}
-
-std::vector<PelArea> runsOf(const TileSet& set) {
-  std::vector<PelArea> runs;
-  set.eachRun([&](const PelArea& run) { runs.push_back(run); });
-  return runs;
-}
-
-TEST(TileSet, GivesTheRunsOfEachTileRowClippedToTheImage) {
-  TileSet set;
-  set.reset(300, 10);               // 75 tiles a row: two words; the last tile row is half a tile
-  set.add(PelArea{5, 1, 2, 1});     // inside one tile
-  set.add(PelArea{248, 0, 20, 2});  // tiles 62-66: across the first word's end
-  set.add(PelArea{296, 9, 10, 5});  // the last tile, reaching past the image
-  set.add(PelArea{-8, -8, 4, 4});   // off the image: nothing
-  const std::vector<PelArea> expected{{4, 0, 4, 4}, {248, 0, 20, 4}, {296, 8, 4, 2}};
-  EXPECT_EQ(runsOf(set), expected);
-  // The runs of one set that are in, or out of, another.
-  TileSet other;
-  other.reset(300, 10);
-  other.add(PelArea{256, 0, 4, 4});
-  std::vector<PelArea> in;
-  std::vector<PelArea> out;
-  TileSet::eachRun(
-      set, other, [](uint64_t, uint64_t b) { return b; },
-      [&](const PelArea& run) { in.push_back(run); });
-  TileSet::eachRun(
-      set, other, [](uint64_t, uint64_t b) { return ~b; },
-      [&](const PelArea& run) { out.push_back(run); });
-  EXPECT_EQ(in, (std::vector<PelArea>{{256, 0, 4, 4}}));
-  const std::vector<PelArea> rest{{4, 0, 4, 4}, {248, 0, 8, 4}, {260, 0, 8, 4}, {296, 8, 4, 2}};
-  EXPECT_EQ(out, rest);
-  set.addAll();
-  EXPECT_EQ(runsOf(set).size(), 3u) << "one run a tile row";
-  set.clear();
-  EXPECT_TRUE(runsOf(set).empty());
-}
-
-TEST(DamageCover, FewBoxesThatCoverEveryAreaAndKeepFarClustersApart) {
-  // Two diagonal lines of small areas far apart, as a line trail leaves them.
-  std::vector<PelArea> areas;
-  for (int32_t i = 0; i < 40; ++i) {
-    areas.push_back({100 + 4 * i, 50 + 4 * i, 4, 4});
-    areas.push_back({1500 - 4 * i, 900 - 4 * i, 8, 4});
-  }
-  areas.push_back({7, 7, 0, 5});  // empty: dropped
-  const auto boxes = coverWithBoxes(areas, 6);
-  EXPECT_EQ(boxes.size(), 6u);
-  for (const PelArea& a : areas) {
-    if (a.columns > 0) {
-      EXPECT_TRUE(covered(boxes, a)) << a.left << "," << a.top;
-    }
-  }
-  int64_t pels = 0;
-  for (const PelArea& b : boxes) pels += int64_t{b.columns} * b.rows;
-  // One box around both lines would hold 1.3 million pels; a box a line, 50,000.
-  EXPECT_LT(pels, 50'000);
-  // Few enough already: as they are.
-  const std::vector<PelArea> few{{0, 0, 4, 4}, {500, 500, 4, 4}};
-  EXPECT_EQ(coverWithBoxes(few, 2), few);
-  EXPECT_EQ(coverWithBoxes(few, 1), (std::vector<PelArea>{{0, 0, 504, 504}}));
-}
-
-TEST(DamageCover, RectanglesCountedAsABandedRegionHoldsThem) {
-  struct Case {
-    const char* what;
-    std::vector<PelArea> boxes;
-    size_t rectangles;
-  };
-  const Case cases[] = {
-      {"none", {}, 0},
-      {"an empty box", {{5, 5, 0, 4}}, 0},
-      {"one box", {{0, 0, 10, 10}}, 1},
-      {"side by side in the same rows", {{0, 0, 10, 10}, {20, 0, 10, 10}}, 2},
-      {"touching in the same rows: one span", {{0, 0, 10, 10}, {10, 0, 10, 10}}, 1},
-      {"stacked with the same columns: one band", {{0, 0, 10, 10}, {0, 10, 10, 5}}, 1},
-      {"the same columns with rows between", {{0, 0, 10, 10}, {0, 12, 10, 5}}, 2},
-      {"one inside the other", {{0, 0, 10, 10}, {2, 2, 4, 4}}, 1},
-      // Rows 0-5 hold the first, 5-10 both, 10-15 the second.
-      {"overlapping in part of their rows", {{0, 0, 10, 10}, {20, 5, 10, 10}}, 4},
-  };
-  for (const Case& c : cases) EXPECT_EQ(bandedRectangles(c.boxes), c.rectangles) << c.what;
-}
-
-TEST(DamageCover, BoxesWhoseRowsCutEachOtherAreJoinedUntilTheRegionIsFewRectangles) {
-  // A staircase: each box shares half its rows with the next, so twenty boxes would
-  // band into some forty rectangles.
-  std::vector<PelArea> areas;
-  for (int32_t i = 0; i < 30; ++i) areas.push_back({60 * i, 4 * i, 4, 8});
-  ASSERT_GT(bandedRectangles(coverWithBoxes(areas, 20)), 20u);
-  const auto boxes = coverWithBandedRectangles(areas, 20);
-  EXPECT_LE(bandedRectangles(boxes), 20u);
-  for (const PelArea& a : areas) EXPECT_TRUE(covered(boxes, a)) << a.left << "," << a.top;
-  int64_t pels = 0;
-  for (const PelArea& b : boxes) pels += int64_t{b.columns} * b.rows;
-  // Their bounding box holds 1740 x 124 = 215,760 pels.
-  EXPECT_LT(pels, 100'000);
-}
 
 // A 64 x 48 screen whose part from (8, 4), 40 x 32 pels, two buffers show.
 class PartBuffersTest : public ::testing::Test {
@@ -176,12 +65,6 @@ class PartBuffersTest : public ::testing::Test {
   std::vector<uint32_t> pels_[PartBuffers::count];
   PartBuffers buffers_;
 };
-
-int64_t pelsOf(const std::vector<PelArea>& areas) {
-  int64_t pels = 0;
-  for (const PelArea& a : areas) pels += int64_t{a.columns} * a.rows;
-  return pels;
-}
 
 // A white box at (12, 8) of the part, 8 x 8 pels: the screen's (20, 12), y down.
 constexpr RECTL box{20, 28, 28, 36};
