@@ -36,7 +36,11 @@ export DORMIVUE_MODULE_PATH=$PWD/$build/modules
 work=$(mktemp -d)
 xvfb=
 sway=
-trap '[ -n "$xvfb" ] && stop_xvfb "$xvfb"; [ -n "$sway" ] && stop_xvfb "$sway"; rm -rf "$work"' EXIT
+unprivileged=
+# A stop (SIGTERM, SIGINT, SIGHUP) ends the script at once, with every run of its own.
+trap 'pkill -TERM -P $$ 2>/dev/null; [ -n "$xvfb" ] && stop_xvfb "$xvfb"
+  [ -n "$sway" ] && stop_xvfb "$sway"; rm -rf "$work" "$unprivileged"' EXIT
+trap 'exit 130' INT TERM HUP
 # The recorder reads and writes a profile: a fresh one, never the user's.
 export USER_INI=$work/profile.db
 mkdir -m 700 "$work/runtime"
@@ -45,7 +49,13 @@ export XDG_RUNTIME_DIR=$work/runtime
 # The value of KEY in a line of key=value pairs.
 field() { tr ' ' '\n' | sed -n "s/^$1=//p"; }
 median() {
-  sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) exit 1;
+  local values
+  values=$(cat)
+  if [ -z "$values" ]; then
+    echo "figures.sh: no values to take the median of (a run failed: see above)" >&2
+    return 1
+  fi
+  printf '%s\n' "$values" | sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) exit 1;
     if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 largest() { sort -g | tail -n 1; }
@@ -128,6 +138,11 @@ stop_section() {
 # ---- headless recording against real time ----------------------------------------
 record_cases=("bounce 60 1920x1080" "space 20 1024x768" "tessmap 20 1024x768" "ledwink 20 1024x768")
 
+record_failed() {
+  echo "figures.sh: dormivue record $1 failed: $(tail -n 3 "$work/stderr")" >&2
+  exit 1
+}
+
 # The drawing depends on the start time (the modules seed from the clock), and so does
 # the encoder's work: each run k has its own fixed --start-time, the same on every rerun.
 record_section() {
@@ -143,7 +158,8 @@ record_section() {
     : >"$work/rss"
     for k in $(seq "$REPS"); do
       /usr/bin/time -v -o "$work/time" "$dormivue" record "$module" --seconds "$seconds" \
-        --size "$size" --start-time $((k * 1000000)) -o "$work/out.gif" >/dev/null 2>"$work/stderr"
+        --size "$size" --start-time $((k * 1000000)) -o "$work/out.gif" >/dev/null 2>"$work/stderr" ||
+        record_failed "$module"
       # Elapsed is h:mm:ss or m:ss.
       sed -n 's/.*Elapsed (wall clock) time.*: //p' "$work/time" |
         awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; print s }' >>"$work/walls"
@@ -213,7 +229,9 @@ measure_beside() {
   shift
   "$@" >/dev/null 2>"$work/peer-stderr" &
   local client=$!
-  sleep "$PEER_FROM"
+  # Waited on, so that a stop ends the wait at once.
+  sleep "$PEER_FROM" &
+  wait $!
   if ! kill -0 "$client" 2>/dev/null; then
     echo "figures.sh: $* ended within $PEER_FROM s: $(tail -n 3 "$work/peer-stderr")" >&2
     return 1
@@ -223,7 +241,12 @@ measure_beside() {
   s0=$(run_nanos_of "$server")
   cw0=$(wakeups_of "$client")
   sw0=$(wakeups_of "$server")
-  sleep $((PEER_TO - PEER_FROM))
+  sleep $((PEER_TO - PEER_FROM)) &
+  wait $!
+  if ! kill -0 "$client" 2>/dev/null || ! kill -0 "$server" 2>/dev/null; then
+    echo "figures.sh: $* or its server ended before $PEER_TO s: $(tail -n 3 "$work/peer-stderr")" >&2
+    return 1
+  fi
   c1=$(run_nanos_of "$client")
   s1=$(run_nanos_of "$server")
   cw1=$(wakeups_of "$client")
@@ -331,6 +354,8 @@ WAYLAND_ROUNDS=${WAYLAND_ROUNDS:-$PEER_ROUNDS}
 WAYLAND_MODULES=${WAYLAND_MODULES:-bounce space}
 sway=
 as_client=()
+client_program=$dormivue
+client_modules=$DORMIVUE_MODULE_PATH
 
 start_sway() {
   local folder=$work/sway
@@ -364,12 +389,12 @@ start_sway() {
 on_x11() {
   exec env -i PATH="$PATH" HOME="$work/sway/client" USER_INI="$work/sway/client/x11.db" \
     XDG_RUNTIME_DIR="$work/sway/client" DISPLAY="$DISPLAY" SDL_AUDIODRIVER=dummy \
-    DORMIVUE_MODULE_PATH="$DORMIVUE_MODULE_PATH" "${as_client[@]}" "$@"
+    DORMIVUE_MODULE_PATH="$client_modules" "${as_client[@]}" "$@"
 }
 on_sway() {
   exec env -i PATH="$PATH" HOME="$work/sway/client" USER_INI="$work/sway/client/sway.db" \
     XDG_RUNTIME_DIR="$work/sway/runtime" WAYLAND_DISPLAY="$wayland_display" \
-    DORMIVUE_MODULE_PATH="$DORMIVUE_MODULE_PATH" "${as_client[@]}" "$@"
+    DORMIVUE_MODULE_PATH="$client_modules" "${as_client[@]}" "$@"
 }
 
 wayland_section() {
@@ -382,6 +407,12 @@ wayland_section() {
   if [ -z "$wayland_display" ]; then
     echo "(wayland: sway did not start: $(tail -n 3 "$work/sway/log"))"
     return
+  fi
+  # nobody may not reach the build tree (a clone in a 0700 home): a copy it can run.
+  if [ ${#as_client[@]} -gt 0 ]; then
+    unprivileged=$(sh tests/support/unprivileged_copy.sh "$build")
+    client_program=$unprivileged/bin/dormivue
+    client_modules=$unprivileged/modules
   fi
   echo
   echo "### X11 and Wayland: Xvfb and headless sway (pixman), 1920x1080, CPU from $PEER_FROM s" \
@@ -396,9 +427,9 @@ wayland_section() {
     : >"$work/x11"
     : >"$work/wayland"
     for _ in $(seq "$WAYLAND_ROUNDS"); do
-      measure_beside "$xvfb" on_x11 "$dormivue" run "$module" --start-time "$PEER_START_TIME" \
+      measure_beside "$xvfb" on_x11 "$client_program" run "$module" --start-time "$PEER_START_TIME" \
         >>"$work/x11"
-      measure_beside "$sway" on_sway "$dormivue" run "$module" --start-time "$PEER_START_TIME" \
+      measure_beside "$sway" on_sway "$client_program" run "$module" --start-time "$PEER_START_TIME" \
         >>"$work/wayland"
     done
     local xc xs xr wc ws wr
@@ -430,6 +461,7 @@ sleep_floor_table() {
   local entry ms kernel line
   for entry in "1 --kernel" "1" "10 --kernel" "10" "30 --kernel" "30"; do
     read -r ms kernel <<<"$entry"
+    # shellcheck disable=SC2086 # no word when empty
     line=$("$timing" sleeps --ms "$ms" --seconds "$RATE_SECONDS" $kernel)
     printf '| %s ms | %s | %.3f ms | %.0f / %.0f / %.0f µs | %.1f µs | %.2f%% |\n' "$ms" \
       "$(field sleeper <<<"$line")" "$(field lasts_ms <<<"$line")" "$(field over_us_p10 <<<"$line")" \
@@ -457,7 +489,7 @@ record_cores_table() {
     for _ in $(seq "$REPS"); do
       /usr/bin/time -f '%e %M' -o "$work/time" taskset -c "0-$((cores - 1))" "$dormivue" record \
         bounce --seconds 60 --size 1920x1080 --start-time 1000000 -o "$work/cores.gif" \
-        >/dev/null 2>"$work/stderr"
+        >/dev/null 2>"$work/stderr" || record_failed bounce
       awk '{ print $1 }' "$work/time" >>"$work/walls"
       awk '{ print $2 }' "$work/time" >>"$work/rss"
     done
