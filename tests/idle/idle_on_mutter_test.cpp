@@ -79,6 +79,9 @@ class IdleOnMutter : public ::testing::Test {
   pid_t saverShowing(pid_t daemon, size_t mark) {
     const std::set<Size> everyMonitor(monitors.begin(), monitors.end());
     EXPECT_TRUE(dvtest::waitUntil([&] { return saverOf(daemon) != 0; })) << err();
+    // Read as the saver starts: a start that came too early is not hidden by the time
+    // its windows take to show on a loaded machine.
+    idleAtStart_ = bus_->idleTime();
     const pid_t saver = saverOf(daemon);
     EXPECT_TRUE(dvtest::waitUntil([&] {
       return fullScreenSizes(err().substr(mark)) == everyMonitor || !dvtest::processRuns(saver);
@@ -86,15 +89,15 @@ class IdleOnMutter : public ::testing::Test {
     EXPECT_EQ(fullScreenSizes(err().substr(mark)), everyMonitor);
     return saver;
   }
-  // Only mutter's own count: no other input reaches it.
+  // Only mutter's own count, as the last saver started: no other input reaches it.
   bool quietForTheTimeout() {
-    const auto idle = bus_->idleTime();
-    EXPECT_TRUE(idle) << bus_->error();
-    return idle && *idle >= timeout;
+    EXPECT_TRUE(idleAtStart_) << bus_->error();
+    return idleAtStart_ && *idleAtStart_ >= timeout;
   }
 
   dvtest::MutterServer mutter_;
   std::optional<dvtest::MutterBus> bus_;
+  std::optional<std::chrono::milliseconds> idleAtStart_;
   dvtest::ScratchFolder folder_;
 };
 
@@ -131,6 +134,7 @@ TEST_F(IdleOnMutter, TheMonitorStartsTheSaverOnEveryMonitorInputStopsItAndAStopE
     ASSERT_TRUE(dvtest::waitUntil([&] { return !dvtest::processRuns(saver); }));
   }
   ASSERT_TRUE(dvtest::waitUntil([&] { return saverOf(daemon) != 0; })) << err();
+  idleAtStart_ = bus_->idleTime();
   saver = saverOf(daemon);
   EXPECT_TRUE(quietForTheTimeout());
   kill(daemon, SIGTERM);
