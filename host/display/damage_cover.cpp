@@ -74,8 +74,8 @@ std::vector<PelArea> coverWithBoxes(std::vector<PelArea> areas, size_t most) {
   if (!std::is_sorted(areas.begin(), areas.end(), byTop)) {
     std::sort(areas.begin(), areas.end(), byTop);
   }
-  // Rounds of joins, each joining the cheapest half of the neighbour pairs (a box once
-  // a round), until few enough are left: a few hundred areas take some ten rounds.
+  // Rounds of joins, each joining the cheapest quarter of the neighbour pairs (a box
+  // once a round), until few enough are left: a few hundred areas take some ten rounds.
   std::vector<int64_t> cost;
   std::vector<int64_t> ranked;
   std::vector<PelArea> joinedAreas;

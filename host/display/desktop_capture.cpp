@@ -38,7 +38,7 @@ bool trueColour(const XImage& image, std::string& error) {
   return true;
 }
 
-// Converts a band of rows into rows of image.width pels 0x00RRGGBB from out on.
+// Converts a band of rows into rows of image.width pels 0x00RRGGBB from pels on.
 void convertBand(const XImage& image, uint32_t* pels) {
   const bool plain = image.bits_per_pixel == 32 && image.red_mask == 0xFF0000 &&
                      image.green_mask == 0xFF00 && image.blue_mask == 0xFF &&

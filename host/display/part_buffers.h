@@ -43,7 +43,7 @@ class PartBuffers {
  private:
   struct Buffer {
     uint32_t* pixels = nullptr;
-    TileSet lacks;     // changed since its last fill, before the last change
+    TileSet lacks;     // changed up to the latest fill of either buffer; since: recent_
     ShownTiles black;  // tiles that it holds all black
   };
   void copyFromShown(Buffer& to, const std::vector<PelArea>& runs) const;

@@ -325,7 +325,8 @@ std::vector<PelArea> XImagePresenter::partsCopied(const std::vector<RECTL>& rect
 
 void XImagePresenter::present(const std::vector<RECTL>& rects) {
   if (rects.empty() || !ensureImage()) return;
-  // The screen takes its size once the window is open, and may take another.
+  // Tried at each present: the screen may take the image's size only after the window
+  // opened, and a new size ends a lending.
   const bool lent =
       dv::screenPelsLentTo(image_->pels()) || (overlay_ == nullptr && image_->lendToTheScreen());
   const std::vector<PelArea> sent = lent ? partsOfLentImage(rects) : partsCopied(rects);

@@ -50,8 +50,8 @@ void setRealStartTime(uint32_t milliseconds) {
   s.realStartPinned = true;
 }
 
-// WinGetCurrentTime at t = 0: the set start in virtual time, the steady clock's
-// reading at the clock's start in real time.
+// WinGetCurrentTime at t = 0: the set start in virtual time; in real time the steady
+// clock's reading at the clock's start, or the start set with setRealStartTime.
 uint32_t virtualStartTime() {
   auto& s = sched::state();
   return sched::isVirtual() ? s.virtualStartMillis.load() : s.realStartMillis.load();

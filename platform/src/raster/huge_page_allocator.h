@@ -49,9 +49,8 @@ class HugePageAllocator {
     }
     munmap(memory, roundedUp(bytes));
   }
-  // Left as they come, not zeroed: a fresh mapping reads as zeros without a page being
-  // touched, so that a buffer takes memory only as it is painted (every user paints all
-  // of it before reading it).
+  // Left as they come, not zeroed, so that a buffer takes memory only as it is painted:
+  // every user paints all of it before reading it (a heap buffer's pels are not zeros).
   template <class U>
   void construct(U* at) noexcept {
     ::new (static_cast<void*>(at)) U;
